@@ -1,5 +1,8 @@
 #pragma once
-// Money as an exact count of ten-thousandths of the unit, the way the register stores it.
+// Money as an exact count of ten-thousandths of the unit, the way the register stores it: 19
+// significant digits, four of them decimals (at most 922,337,203,685,477.5807 either way).
+// Nothing overflows silently: conversions and arithmetic out of that range throw DataError,
+// and sums of many amounts are kept in Currency::Sum, which is exact far beyond it.
 #include <QMetaType>
 #include <QString>
 #include <cstdint>
@@ -15,10 +18,14 @@ public:
         c.m_units = tenThousandths;
         return c;
     }
-    // Rounds half away from zero to four decimals, as a fixed-point conversion does.
+    // Rounds half away from zero to four decimals, as a fixed-point conversion does; throws
+    // DataError for a value out of range.
     static Currency fromDouble(double value);
-    // Accepts "1234.5", "-0.25", "1,234.50", "￥1,234.50"; nullopt for anything else.
+    // Accepts "1234.5", "-0.25", "1,234.50", "￥1,234.50"; nullopt for anything else, an
+    // amount out of range included.
     static std::optional<Currency> parse(const QString& text);
+    // The message for an amount out of range.
+    static QString rangeMessage(const QString& amount);
 
     constexpr int64_t units() const { return m_units; }
     double toDouble() const { return double(m_units) / Scale; }
@@ -30,13 +37,28 @@ public:
     // "￥###,##0.00".
     QString formatYuan() const;
 
-    constexpr Currency operator+(Currency o) const { return fromUnits(m_units + o.m_units); }
-    constexpr Currency operator-(Currency o) const { return fromUnits(m_units - o.m_units); }
-    Currency& operator+=(Currency o) {
-        m_units += o.m_units;
-        return *this;
-    }
+    Currency operator+(Currency o) const;
+    Currency operator-(Currency o) const;
+    Currency& operator+=(Currency o) { return *this = *this + o; }
     constexpr auto operator<=>(const Currency&) const = default;
+
+    // A total of any number of amounts, exact.
+    class Sum {
+    public:
+        Sum& operator+=(Currency c) {
+            m_units += c.units();
+            return *this;
+        }
+        // "###,##0.00" and "￥###,##0.00", as for one amount.
+        QString format() const;
+        QString formatYuan() const;
+        // The total with its four decimals, for comparisons and further sums.
+        __int128 units() const { return m_units; }
+        double toDouble() const { return double(m_units) / Scale; }
+
+    private:
+        __int128 m_units = 0;
+    };
 
 private:
     int64_t m_units = 0;
