@@ -1,0 +1,50 @@
+#include "recordhost.h"
+
+#include "data/tdmod.h"
+#include "platform/gui/modal.h"
+#include "shell/appcontext.h"
+
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+RecordHost::RecordHost(const RecordLayout& layout, const QString& objectName, QWidget* parent)
+    : QDialog(parent), m_layout(layout) {
+    setObjectName(objectName);
+}
+
+RecordHost::~RecordHost() = default;
+
+void RecordHost::bindData(TDMod* dm) {
+    m_dm = dm;
+    m_record.reset();
+}
+
+ContractRecord& RecordHost::QuickRep1() {
+    if (!m_record) {
+        if (!m_dm)
+            m_dm = app().DMod;
+        m_record = std::make_unique<ContractRecord>(m_layout, *m_dm);
+    }
+    return *m_record;
+}
+
+int RecordHost::print(QPagedPaintDevice& device) {
+    return QuickRep1().print(device);
+}
+
+void RecordHost::preview() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setCopyCount(1);
+    QuickRep1().setUp(printer);
+    // over the window that asked for it (the editor), not over the main window behind it
+    QWidget* over = QApplication::activeModalWidget();
+    QPrintPreviewDialog dialog(&printer, over ? over : parentWidget());
+    dialog.setObjectName(QStringLiteral("PrintPreview"));
+    dialog.setWindowTitle(QStringLiteral("打印预览"));
+    dialog.resize(1000, 720);
+    // every request (first showing, printer set-up, printing) builds the record afresh
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* p) { print(*p); });
+    Modal::exec(&dialog);
+}
