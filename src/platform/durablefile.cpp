@@ -1,0 +1,188 @@
+#include "durablefile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace DurableFile {
+
+namespace {
+
+constexpr qint64 Chunk = 32 * 1024 * 1024;
+
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// Closes a descriptor when its scope ends.
+class Fd {
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    // Closing reports the last write errors of some file systems.
+    int close() {
+        const int rc = ::close(m_fd);
+        m_fd = -1;
+        return rc;
+    }
+
+private:
+    int m_fd;
+};
+
+[[noreturn]] void fail(const QString& path, int error) {
+    throw FileError(path, reasonFor(error));
+}
+
+// One chunk: in the kernel where it can, else through a buffer. Returns the bytes copied
+// (0 at the end of the source); -1 with errno set on failure, the failing side in readSide.
+qint64 copyChunk(int in, int out, bool& inKernel, bool& readSide) {
+    if (inKernel) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(Chunk), 0);
+        if (n >= 0)
+            return n;
+        if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) {
+            readSide = false;
+            return -1;
+        }
+        inKernel = false;
+    }
+    static thread_local QByteArray buffer(1024 * 1024, Qt::Uninitialized);
+    const ssize_t got = ::read(in, buffer.data(), size_t(buffer.size()));
+    if (got <= 0) {
+        readSide = true;
+        return got;
+    }
+    for (ssize_t done = 0; done < got;) {
+        const ssize_t put = ::write(out, buffer.constData() + done, size_t(got - done));
+        if (put < 0) {
+            readSide = false;
+            return -1;
+        }
+        done += put;
+    }
+    return got;
+}
+
+} // namespace
+
+QString reasonFor(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("磁盘空间不足");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QStringLiteral("没有写入权限");
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ:
+        return QStringLiteral("文件名无效");
+    case EISDIR:
+        return QStringLiteral("该名称是一个文件夹");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("路径不存在");
+    case EEXIST:
+        return QStringLiteral("文件已存在");
+    case EIO:
+        return QStringLiteral("磁盘读写错误");
+    default:
+        return QStringLiteral("系统错误（代码 %1）").arg(error);
+    }
+}
+
+void copy(const QString& source, const QString& target, const Progress& progress, Flush flush) {
+    Fd in(::open(native(source).constData(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        fail(source, errno);
+    struct stat st;
+    if (::fstat(in.get(), &st) != 0)
+        fail(source, errno);
+    if (S_ISDIR(st.st_mode))
+        fail(source, EISDIR);
+    Fd out(::open(native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (out.get() < 0)
+        fail(target, errno);
+    auto abandon = [&](const QString& path, int error) {
+        out.close();
+        ::unlink(native(target).constData());
+        fail(path, error);
+    };
+    bool inKernel = true;
+    qint64 done = 0;
+    for (;;) {
+        bool readSide = false;
+        const qint64 n = copyChunk(in.get(), out.get(), inKernel, readSide);
+        if (n < 0)
+            abandon(readSide ? source : target, errno);
+        if (n == 0)
+            break;
+        done += n;
+        if (progress)
+            progress(done, qint64(st.st_size));
+    }
+    if ((flush == Flush::Now && ::fsync(out.get()) != 0) || out.close() != 0)
+        abandon(target, errno);
+}
+
+void flush(const QString& path) {
+    Fd fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0 || ::fsync(fd.get()) != 0)
+        fail(path, errno);
+}
+
+void flushWhile(const QString& path, const std::function<void()>& work) {
+    auto flushed = std::async(std::launch::async, [path] { flush(path); });
+    work(); // should it throw, the future waits for the flush as it goes
+    flushed.get();
+}
+
+void flushFolder(const QString& folder) {
+    Fd fd(::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // some file systems cannot sync a folder; the rename itself has happened
+    if (fd.get() >= 0)
+        ::fsync(fd.get());
+}
+
+void renameNew(const QString& source, const QString& target) {
+    const QByteArray from = native(source), to = native(target);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return;
+    if (errno != EINVAL && errno != ENOSYS)
+        fail(errno == EEXIST ? target : source, errno);
+    // a file system without the flag: a second name, then drop the first
+    if (::link(from.constData(), to.constData()) != 0)
+        fail(target, errno);
+    ::unlink(from.constData());
+}
+
+void renameReplacing(const QString& source, const QString& target) {
+    if (::rename(native(source).constData(), native(target).constData()) != 0)
+        fail(target, errno);
+}
+
+bool remove(const QString& path) {
+    return ::unlink(native(path).constData()) == 0 || errno == ENOENT;
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    struct stat sa, sb;
+    if (::stat(native(a).constData(), &sa) != 0 || ::stat(native(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+} // namespace DurableFile
