@@ -1,0 +1,22 @@
+#include "userinput.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QTest>
+
+void UserInput::type(QWidget* box, const QString& text) {
+    QWidget* target = box;
+    if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
+        target = combo->lineEdit();
+    box->setFocus();
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) {
+        QTest::keyClick(target, Qt::Key_Delete);
+        return;
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(target, &commit);
+}
