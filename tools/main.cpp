@@ -3,7 +3,9 @@
 
 #include "data/contractfiles.h"
 #include "data/database.h"
+#include "data/registeraddress.h"
 #include "data/registercheck.h"
+#include "data/serverschema.h"
 #include "data/settledcopy.h"
 #include "platform/clock.h"
 
@@ -22,6 +24,8 @@ namespace {
 
 const char* const Usage =
     "usage:\n"
+    "PATH is a file, or a database on a PostgreSQL server given as\n"
+    "postgresql://user:password@host:port/dbname (made when missing).\n"
     "  qintara-db init PATH       a new empty register\n"
     "  qintara-db demo PATH       a register with demo data around today\n"
     "  qintara-db bench PATH --contracts N --instalments M [--partners P]\n"
@@ -30,7 +34,7 @@ const char* const Usage =
     "  qintara-db files PATH --files N --size BYTES\n"
     "                             stores a file of BYTES with each of the first N contracts\n"
     "                             of an existing register, for measurements\n"
-    "Creating commands never overwrite an existing file.\n";
+    "Creating commands never overwrite an existing file or server register.\n";
 
 int usage(const QString& problem = {}) {
     if (!problem.isEmpty())
@@ -47,6 +51,8 @@ int fail(const QString& message) {
 // The program's own check, on a private copy with the file's journal or log applied, so that
 // the file and what lies beside it stay as they are.
 QString checkRegister(const QString& path) {
+    if (RegisterAddress::isServer(path))
+        return Database::checkFile(path);
     if (!QFileInfo(path).isFile())
         return QStringLiteral("文件不存在");
     QTemporaryDir dir;
@@ -71,9 +77,10 @@ void report(const QString& path, const Generator::Counts& c, qint64 ms) {
 // Creates the register (and its folder), fills it, and removes it again when filling fails.
 int create(const QString& path, const std::function<Generator::Counts(Database&)>& fill) {
     const QFileInfo info(path);
-    if (info.exists())
+    const bool server = RegisterAddress::isServer(path);
+    if (!server && info.exists())
         return fail(QStringLiteral("%1 already exists; it is not overwritten").arg(path));
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!server && !QDir().mkpath(info.absolutePath()))
         return fail(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
     QElapsedTimer timer;
     timer.start();
@@ -88,15 +95,18 @@ int create(const QString& path, const std::function<Generator::Counts(Database&)
         try {
             if (fill)
                 counts = fill(db);
+            if (server) // the loader wrote its own keys
+                ServerSchema::resyncIdentities(db.connection());
         } catch (const DataError& e) {
             db.close();
-            QFile::remove(path);
+            if (!server)
+                QFile::remove(path);
             return fail(e.text());
         }
     }
     if (!fill)
         counts.operators = 1;
-    report(path, counts, timer.elapsed());
+    report(RegisterAddress::shown(path), counts, timer.elapsed());
     return 0;
 }
 
@@ -181,8 +191,10 @@ int files(const QStringList& args) {
     try {
         Database db;
         db.open(path);
-        QSqlQuery fast = db.prepare(QStringLiteral("PRAGMA synchronous = OFF"));
-        Database::exec(fast);
+        if (!db.onServer()) {
+            QSqlQuery fast = db.prepare(QStringLiteral("PRAGMA synchronous = OFF"));
+            Database::exec(fast);
+        }
         QSqlQuery ids =
             db.prepare(QStringLiteral("SELECT CompactID FROM Compact ORDER BY CompactID LIMIT ?"));
         ids.addBindValue(count);
