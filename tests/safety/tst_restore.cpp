@@ -48,6 +48,8 @@ void backupThenChange(SafetyFixture& f) {
     QVERIFY(f.start());
     f.backupNow();
     QCOMPARE(f.dialogs().count(), 1);
+    QVERIFY2(f.dialogs().last().text.startsWith(QStringLiteral("数据已成功备份至:")),
+             qPrintable(f.dialogs().last().text));
     f.dialogs().clear();
     f.exec(QStringLiteral("DELETE FROM Compact WHERE 合同编号 = 'HT-001'"));
     f.addContract(QStringLiteral("HT-009"));
