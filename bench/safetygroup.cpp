@@ -2,10 +2,12 @@
 // copy of the same file in the same run (cp, then fsync of the copy: a backup reports success
 // only once it is on the disk); cp alone is printed for reference. A backup is the consistent
 // copy from the open connection and its check; a restore is the settled copy, its check, the
-// swap, and the open datasets opened again.
+// swap, and the open datasets opened again. The register check alone (check_s) is printed
+// for reference: both are bound by it on a machine whose disk is fast beside its processors.
 #include "benchgroups.h"
 #include "benchutil.h"
 #include "data/registerbackup.h"
+#include "data/registercheck.h"
 #include "data/registerrestore.h"
 #include "data/tdmod.h"
 #include "platform/durablefile.h"
@@ -16,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -47,6 +50,12 @@ CopyTimes cpSeconds(const QString& source, const QString& target) {
     return times;
 }
 
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 template <class Work> double guarded(const char* what, Work work) {
     try {
         return seconds(work);
@@ -67,7 +76,7 @@ void runSafetyGroup(const Context& ctx) {
     DurableFile::copy(ctx.db, live);
     auto dm = std::make_unique<TDMod>(live);
 
-    std::vector<double> cp, durable, backups, restores;
+    std::vector<double> cp, durable, backups, checks, restores;
     auto copyOnce = [&] {
         const CopyTimes times = cpSeconds(live, reference);
         cp.push_back(times.cp);
@@ -81,6 +90,15 @@ void runSafetyGroup(const Context& ctx) {
                 throw std::runtime_error("the target exists");
         }));
     }
+    std::vector<double> checkCpu;
+    for (int i = 0; i < Repeats; ++i) {
+        const double cpuBefore = processCpuSeconds();
+        checks.push_back(guarded("check", [&] {
+            if (!RegisterCheck::problem(backup).isEmpty())
+                throw std::runtime_error("the backup failed its check");
+        }));
+        checkCpu.push_back(processCpuSeconds() - cpuBefore);
+    }
     for (int i = 0; i < Repeats; ++i) {
         copyOnce();
         restores.push_back(guarded("restore", [&] { RegisterRestore(*dm, {}).run(backup); }));
@@ -90,11 +108,15 @@ void runSafetyGroup(const Context& ctx) {
     const double cpS = best("cp_s", cp);
     const double durableS = best("durable_cp_s", durable);
     const double backupS = best("backup_s", backups);
+    const double checkS = best("check_s", checks);
+    const double checkCpuS = best("check_cpu_s", checkCpu);
     const double restoreS = best("restore_s", restores);
     print("cp_s", cpS, 3);
     print("durable_cp_s", durableS, 3);
     print("backup_s", backupS, 3);
     print("backup_ratio", backupS / durableS, 2);
+    print("check_s", checkS, 3);
+    print("check_cpu_s", checkCpuS, 3); // the processors' seconds of all its threads
     print("restore_s", restoreS, 3);
     print("restore_ratio", restoreS / durableS, 2);
 }
