@@ -6,6 +6,7 @@
 #include "editorparts.h"
 #include "platform/dialogs.h"
 #include "platform/gui/shellopen.h"
+#include "platform/viewercopies.h"
 #include "safety/progressshown.h"
 #include "shell/appcontext.h"
 #include "shell/tlogin.h"
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 using namespace EditorParts;
@@ -216,10 +216,9 @@ void ContractFilesTab::openFile() {
 
 QString ContractFilesTab::viewerCopy(qint64 id, const QString& name) {
     if (!m_copies)
-        m_copies = std::make_unique<QTemporaryDir>(
-            QDir::temp().filePath(QStringLiteral("qintara-files-XXXXXX")));
-    const QString folder = m_copies->filePath(QString::number(id));
-    if (!m_copies->isValid() || !QDir().mkpath(folder))
+        m_copies = std::make_unique<ViewerCopies>();
+    const QString folder = m_copies->folderFor(id);
+    if (folder.isEmpty())
         throw DataError(QStringLiteral("无法建立临时文件夹。"));
     const QString copy = QDir(folder).filePath(QFileInfo(name).fileName());
     QFile::remove(copy); // an earlier copy, read-only

@@ -11,8 +11,8 @@ class Dataset;
 class DBGrid;
 class QLabel;
 class QPushButton;
-class QTemporaryDir;
 class TDMod;
+class ViewerCopies;
 
 class ContractFilesTab : public QWidget {
     Q_OBJECT
@@ -53,7 +53,7 @@ private:
 
     TDMod* m_dmod = nullptr;
     std::unique_ptr<Dataset> m_list;
-    std::unique_ptr<QTemporaryDir> m_copies;
+    std::unique_ptr<ViewerCopies> m_copies;
     QVariant m_contractId;
     bool m_editable = false;
 };

@@ -18,6 +18,7 @@
 #include "output/tskprint.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "platform/viewercopies.h"
 #include "programexit.h"
 #include "safety/registeratstart.h"
 #include "safety/tbfen.h"
@@ -48,6 +49,7 @@ void applyProgramFont() {
 
 Startup::Startup() {
     ProgramExit::reset();
+    ViewerCopies::removeLeftovers(); // what a program that stopped short handed to viewers
 }
 
 Startup::~Startup() {

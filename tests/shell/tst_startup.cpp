@@ -16,6 +16,7 @@
 #include "output/tskprint.h"
 #include "platform/paths.h"
 #include "platform/profilefile.h"
+#include "platform/viewercopies.h"
 #include "safety/tbfen.h"
 #include "safety/thfu.h"
 #include "shell/appcontext.h"
@@ -27,8 +28,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <sys/file.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +49,34 @@ void writeAll(const QString& path, const QByteArray& bytes) {
 }
 
 const QString Section = QStringLiteral("Settings");
+
+// The system's temporary folder, somewhere of the test's own while it lives.
+class TemporaryRoot {
+public:
+    TemporaryRoot() : m_before(qgetenv("TMPDIR")) { qputenv("TMPDIR", m_dir.path().toUtf8()); }
+    ~TemporaryRoot() { qputenv("TMPDIR", m_before); }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_before;
+};
+
+// A folder of viewer copies as a program leaves it: a read-only copy inside, and its lock file
+// unless the program predates it; made an hour ago when old.
+void leaveViewerFolder(const QString& folder, bool lockFile, bool old) {
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/7")));
+    const QString copy = folder + QStringLiteral("/7/图纸.png");
+    writeAll(copy, "png");
+    QVERIFY(QFile::setPermissions(copy, QFileDevice::ReadOwner));
+    if (lockFile)
+        writeAll(folder + QStringLiteral("/.held"), {});
+    if (old) {
+        const timeval hourAgo{::time(nullptr) - 3600, 0};
+        const timeval times[2] = {hourAgo, hourAgo};
+        QCOMPARE(::utimes(QFile::encodeName(folder).constData(), times), 0);
+    }
+}
 
 } // namespace
 
@@ -178,6 +211,39 @@ private Q_SLOTS:
         QCOMPARE(f.main().Timer1->interval(), 1000);
         f.main().Timer1Timer();
         QVERIFY(!f.main().Timer1->isActive());
+    }
+
+    // The copies of stored files a program handed to viewers go at the next start once no
+    // running program holds their folder; those of a program still running stay, and so does a
+    // folder being made this moment.
+    void viewerCopiesLeftBehind_data() {
+        QTest::addColumn<bool>("lockFile");
+        QTest::addColumn<bool>("old");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("program stopped short") << true << false << true;
+        QTest::newRow("made by an earlier version") << false << true << true;
+        QTest::newRow("being made") << false << false << false;
+    }
+    void viewerCopiesLeftBehind() {
+        QFETCH(bool, lockFile);
+        QFETCH(bool, old);
+        QFETCH(bool, removed);
+        TemporaryRoot temporary;
+        const QString left = temporary.filePath(QStringLiteral("qintara-files-aB3dE9"));
+        leaveViewerFolder(left, lockFile, old);
+        ViewerCopies running; // another program, with a copy open in a viewer
+        const QString runningFolder = running.folderFor(12);
+        QVERIFY(!runningFolder.isEmpty());
+        writeAll(runningFolder + QStringLiteral("/报价.xlsx"), "xlsx");
+        const QString unrelated = temporary.filePath(QStringLiteral("qintara-other"));
+        QVERIFY(QDir().mkpath(unrelated));
+
+        ShellFixture f;
+        QVERIFY(f.start());
+        QCOMPARE(QFileInfo::exists(left), !removed);
+        QCOMPARE(readAll(runningFolder + QStringLiteral("/报价.xlsx")), QByteArray("xlsx"));
+        QVERIFY(QFileInfo::exists(unrelated));
+        QCOMPARE(f.dialogs().count(), 0);
     }
 
     void noLoginEndsTheProgram() {
