@@ -68,16 +68,6 @@ private:
     int m_fd;
 };
 
-// Whether a part file is held by a backup running now.
-bool isHeld(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd);
-    return held;
-}
-
 // The backup API, page by page: for a register whose file alone is not the whole of it (a
 // write-ahead log beside it).
 void copyPages(sqlite3* source, const QString& copy, const QString& target,
@@ -245,7 +235,7 @@ void removeLeftovers(const QString& folder) {
     const QFileInfoList parts =
         QDir(folder).entryInfoList({QStringLiteral(".qintara-*.part")}, QDir::Files | QDir::Hidden);
     for (const QFileInfo& part : parts) {
-        if (isHeld(part.absoluteFilePath()))
+        if (DurableFile::isHeld(part.absoluteFilePath())) // a backup running now
             continue;
         SettledCopy::removeSideFiles(part.absoluteFilePath());
         DurableFile::removeLarge(part.absoluteFilePath());

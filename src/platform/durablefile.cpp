@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <future>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -180,6 +181,11 @@ bool removeLarge(const QString& path) {
     if (fd >= 0)
         std::thread([fd] { ::close(fd); }).detach();
     return gone;
+}
+
+bool isHeld(const QString& path) {
+    Fd fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
+    return fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0;
 }
 
 bool sameFile(const QString& a, const QString& b) {

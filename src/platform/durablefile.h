@@ -46,6 +46,8 @@ bool remove(const QString& path);
 // The same, for a large file: its name goes at once, the space it held is given back on a
 // thread of its own.
 bool removeLarge(const QString& path);
+// Whether a running program holds the file with a lock (flock) of its own.
+bool isHeld(const QString& path);
 // Whether the two paths name the same file (also through links).
 bool sameFile(const QString& a, const QString& b);
 

@@ -1,5 +1,7 @@
 #include "viewercopies.h"
 
+#include "durablefile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -20,22 +22,12 @@ QString rootOr(const QString& root) {
     return root.isEmpty() ? QDir::tempPath() : root;
 }
 
-// Whether a running program holds the folder: its lock cannot be taken.
-bool isHeld(const QString& lock) {
-    const int fd = ::open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
-    ::close(fd);
-    return held;
-}
-
 bool isLeftover(const QFileInfo& folder) {
     if (folder.ownerId() != ::getuid())
         return false; // another user's program: neither ours to judge nor to remove
     const QString lock = QDir(folder.absoluteFilePath()).filePath(LockName);
     if (QFileInfo::exists(lock))
-        return !isHeld(lock);
+        return !DurableFile::isHeld(lock);
     return folder.lastModified().secsTo(QDateTime::currentDateTime()) > YoungSeconds;
 }
 
