@@ -53,12 +53,20 @@ const QString Section = QStringLiteral("Settings");
 // The system's temporary folder, somewhere of the test's own while it lives.
 class TemporaryRoot {
 public:
-    TemporaryRoot() : m_before(qgetenv("TMPDIR")) { qputenv("TMPDIR", m_dir.path().toUtf8()); }
-    ~TemporaryRoot() { qputenv("TMPDIR", m_before); }
+    TemporaryRoot() : m_set(qEnvironmentVariableIsSet("TMPDIR")), m_before(qgetenv("TMPDIR")) {
+        qputenv("TMPDIR", m_dir.path().toUtf8());
+    }
+    ~TemporaryRoot() {
+        if (m_set)
+            qputenv("TMPDIR", m_before);
+        else
+            qunsetenv("TMPDIR");
+    }
     QString filePath(const QString& name) const { return m_dir.filePath(name); }
 
 private:
     QTemporaryDir m_dir;
+    bool m_set;
     QByteArray m_before;
 };
 
