@@ -34,7 +34,10 @@ int main(int argc, char** argv) {
     for (auto& [name, make, backends] : testing_support::registry()) {
         if (!only.isEmpty() && only != QLatin1String(name))
             continue;
-        if (server && backends == testing_support::Backends::FileOnly)
+        // A class skipped from its initTestCase would leave QtTest running no test of the
+        // classes after it in this process: classes for one back end are not run at all.
+        if (backends ==
+            (server ? testing_support::Backends::FileOnly : testing_support::Backends::ServerOnly))
             continue;
         std::unique_ptr<QObject> test(make());
         failed += QTest::qExec(test.get(), args) != 0 ? 1 : 0;

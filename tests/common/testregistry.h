@@ -8,9 +8,9 @@ namespace testing_support {
 
 using TestFactory = std::function<QObject*()>;
 
-// Which back ends a test class runs on: both, or only the register file (the class tests
-// the file itself, or nothing in the store).
-enum class Backends { Both, FileOnly };
+// Which back ends a test class runs on: both, only the register file (the class tests the
+// file itself, or nothing in the store), or only a server (several programs on one register).
+enum class Backends { Both, FileOnly, ServerOnly };
 
 struct Entry {
     const char* name;
@@ -33,3 +33,7 @@ struct Registrar {
 #define QINTARA_FILE_TEST(Class)                                                                   \
     static testing_support::Registrar registrar_##Class(                                           \
         #Class, [] { return new Class; }, testing_support::Backends::FileOnly);
+// A class that runs only in the server run.
+#define QINTARA_SERVER_TEST(Class)                                                                 \
+    static testing_support::Registrar registrar_##Class(                                           \
+        #Class, [] { return new Class; }, testing_support::Backends::ServerOnly);

@@ -83,11 +83,6 @@ QStringList rowTexts(const DBGrid* grid, int row) {
 class TestLiveUpdates : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() {
-        if (!TestServer::active())
-            QSKIP("one program at a time works on a file");
-    }
-
     // One operator saves a contract while the other has another one open in the editor with a
     // change not yet saved: the other's list shows the saved name at once, on the same row as
     // before, and the typed name stays in the editor and is saved after.
@@ -188,5 +183,5 @@ private Q_SLOTS:
     }
 };
 
-QINTARA_TEST(TestLiveUpdates)
+QINTARA_SERVER_TEST(TestLiveUpdates)
 #include "tst_liveupdates.moc"

@@ -342,11 +342,6 @@ QINTARA_FILE_TEST(TestTools)
 class TestToolsOnServer : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() {
-        if (!TestServer::active())
-            QSKIP("the server run makes its registers on a server");
-    }
-
     void registersAreMadeAndChecked_data() {
         QTest::addColumn<QStringList>("args"); // the command, then its options after the URL
         QTest::addColumn<int>("contracts");
@@ -422,5 +417,5 @@ private:
             .arg(++counter);
     }
 };
-QINTARA_TEST(TestToolsOnServer)
+QINTARA_SERVER_TEST(TestToolsOnServer)
 #include "tst_tools.moc"
