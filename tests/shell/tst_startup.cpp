@@ -31,9 +31,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <sys/file.h>
+#include <ctime>
 #include <sys/time.h>
-#include <unistd.h>
 
 namespace {
 
