@@ -16,8 +16,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using DurableFile::FileError;
@@ -48,9 +46,7 @@ public:
                       0644);
         if (m_fd < 0)
             throw FileError(target, DurableFile::reasonFor(errno));
-        struct stat st;
-        // a cleaner that took it for a leftover in the moment before the lock
-        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(m_fd, &st) != 0 || st.st_nlink == 0) {
+        if (!DurableFile::takeHold(m_fd)) {
             ::close(m_fd);
             throw FileError(target, DurableFile::reasonFor(EBUSY));
         }

@@ -183,6 +183,11 @@ bool removeLarge(const QString& path) {
     return gone;
 }
 
+bool takeHold(int fd) {
+    struct stat st;
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
 bool isHeld(const QString& path) {
     Fd fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
     return fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0;

@@ -46,7 +46,11 @@ bool remove(const QString& path);
 // The same, for a large file: its name goes at once, the space it held is given back on a
 // thread of its own.
 bool removeLarge(const QString& path);
-// Whether a running program holds the file with a lock (flock) of its own.
+// Takes the lock (flock) by which a running program holds a file it has just made on
+// descriptor fd; false when the lock is taken, or a cleaner removed the file in the moment
+// before. isHeld tells others.
+bool takeHold(int fd);
+// Whether a running program holds the file.
 bool isHeld(const QString& path);
 // Whether the two paths name the same file (also through links).
 bool sameFile(const QString& a, const QString& b);

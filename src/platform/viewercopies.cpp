@@ -7,8 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -17,10 +15,6 @@ const QString Prefix = QStringLiteral("qintara-files-");
 const QString LockName = QStringLiteral(".held");
 // A folder made a moment ago may not have its lock yet.
 constexpr qint64 YoungSeconds = 600;
-
-QString rootOr(const QString& root) {
-    return root.isEmpty() ? QDir::tempPath() : root;
-}
 
 bool isLeftover(const QFileInfo& folder) {
     if (folder.ownerId() != ::getuid())
@@ -33,7 +27,7 @@ bool isLeftover(const QFileInfo& folder) {
 
 } // namespace
 
-ViewerCopies::ViewerCopies(const QString& temporaryRoot) : m_root(rootOr(temporaryRoot)) {}
+ViewerCopies::ViewerCopies() = default;
 
 ViewerCopies::~ViewerCopies() {
     if (m_folder.isEmpty())
@@ -45,16 +39,14 @@ ViewerCopies::~ViewerCopies() {
 bool ViewerCopies::ensureFolder() {
     if (!m_folder.isEmpty())
         return true;
-    QByteArray name = QFile::encodeName(QDir(m_root).filePath(Prefix + QStringLiteral("XXXXXX")));
+    QByteArray name =
+        QFile::encodeName(QDir(QDir::tempPath()).filePath(Prefix + QStringLiteral("XXXXXX")));
     if (!::mkdtemp(name.data()))
         return false;
     const QString folder = QFile::decodeName(name);
     const QByteArray lock = QFile::encodeName(QDir(folder).filePath(LockName));
     const int fd = ::open(lock.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
-    struct stat st;
-    // a cleaner that took the folder for a leftover in the moment before the lock
-    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 ||
-        st.st_nlink == 0) {
+    if (fd < 0 || !DurableFile::takeHold(fd)) {
         if (fd >= 0)
             ::close(fd);
         QDir(folder).removeRecursively();
@@ -72,13 +64,11 @@ QString ViewerCopies::folderFor(qint64 id) {
     return QDir().mkpath(folder) ? folder : QString();
 }
 
-int ViewerCopies::removeLeftovers(const QString& temporaryRoot) {
-    int removed = 0;
-    const QFileInfoList folders = QDir(rootOr(temporaryRoot))
+void ViewerCopies::removeLeftovers() {
+    const QFileInfoList folders = QDir(QDir::tempPath())
                                       .entryInfoList({Prefix + QLatin1Char('*')},
                                                      QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& folder : folders)
-        if (isLeftover(folder) && QDir(folder.absoluteFilePath()).removeRecursively())
-            ++removed;
-    return removed;
+        if (isLeftover(folder))
+            QDir(folder.absoluteFilePath()).removeRecursively();
 }

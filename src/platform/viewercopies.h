@@ -7,8 +7,7 @@
 
 class ViewerCopies {
 public:
-    // temporaryRoot: where the folders go, the system's temporary folder unless a test says
-    explicit ViewerCopies(const QString& temporaryRoot = {});
+    ViewerCopies();
     ~ViewerCopies();
     ViewerCopies(const ViewerCopies&) = delete;
     ViewerCopies& operator=(const ViewerCopies&) = delete;
@@ -17,14 +16,13 @@ public:
     // asked; empty when it cannot be made.
     QString folderFor(qint64 id);
 
-    // Removes the folders no running program holds; the number removed. A folder without its
-    // lock is taken for one being made until it is some minutes old.
-    static int removeLeftovers(const QString& temporaryRoot = {});
+    // Removes the folders no running program holds. A folder without its lock is taken for
+    // one being made until it is some minutes old.
+    static void removeLeftovers();
 
 private:
     bool ensureFolder();
 
-    QString m_root;
     QString m_folder;
     int m_held = -1; // the lock's descriptor while the folder exists
 };
