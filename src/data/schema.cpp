@@ -102,7 +102,6 @@ const char* const Statements[] = {
         备注 TEXT CHECK (length(备注) <= 30),
         c1 TEXT CHECK (length(c1) <= 50),
         CompactID INTEGER))",
-    "CREATE INDEX AccountReceive_CompactID ON AccountReceive (CompactID)",
     R"(CREATE TABLE AccountPayable (
         ID INTEGER PRIMARY KEY AUTOINCREMENT,
         应付日期 TEXT,
@@ -113,8 +112,8 @@ const char* const Statements[] = {
         备注 TEXT CHECK (length(备注) <= 30),
         c1 TEXT CHECK (length(c1) <= 50),
         CompactID INTEGER))",
-    "CREATE INDEX AccountPayable_CompactID ON AccountPayable (CompactID)",
-    // The partner totals read the amounts from these alone, not from the instalment rows.
+    // The partner totals read the amounts from these alone, not from the instalment rows; led
+    // by the contract, they also find a contract's instalments.
     ReceivableSums,
     PayableSums,
     ContractList,
@@ -287,6 +286,24 @@ void addPartnerIndex(QSqlDatabase& db) {
     }
 }
 
+// Earlier versions kept an index of the instalments by contract alone beside the sums' index,
+// which starts with the contract too: every save wrote both and every check of the file read
+// both. Each goes once the sums' index is there to stand in for it.
+void dropNarrowInstalmentIndexes(QSqlDatabase& db) {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"AccountReceive_Sums", "AccountReceive_CompactID"},
+        {"AccountPayable_Sums", "AccountPayable_CompactID"}};
+    for (const auto& [sums, narrow] : pairs) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
+        q.addBindValue(QString::fromUtf8(sums));
+        if (q.exec() && q.next()) {
+            q.finish();
+            q.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QString::fromUtf8(narrow)));
+        }
+    }
+}
+
 // Runs every statement, or leaves the register as it was when one fails: a savepoint, inside
 // a transaction or not.
 template <size_t N> bool allOrNothing(QSqlDatabase& db, const char* const (&statements)[N]) {
@@ -392,6 +409,7 @@ void upgrade(QSqlDatabase& db) {
         QSqlQuery q(db);
         q.exec(QString::fromUtf8(statement)); // a register that cannot be written stays as it is
     }
+    dropNarrowInstalmentIndexes(db);
     addHistory(db);
     for (const char* statement : FileStatements) {
         QSqlQuery q(db);

@@ -85,9 +85,9 @@ int countIn(const QString& path, const QString& sql) {
     return n;
 }
 
-// A register as an earlier version left it: no covering index for the list, and views that
-// read the contracts' rows instead.
-void withoutListIndex(const QString& path) {
+// A register as an earlier version left it: no covering index for the list, views that read
+// the contracts' rows instead, and an index of the instalments by contract alone.
+void asEarlierVersionLeftIt(const QString& path) {
     QStringList statements;
     onItsOwn(path, [&statements](QSqlDatabase& db) {
         QSqlQuery q(db);
@@ -98,7 +98,11 @@ void withoutListIndex(const QString& path) {
                        << q.value(1).toString().remove(QStringLiteral(" INDEXED BY Compact_List"));
     });
     QCOMPARE(statements.size(), 8);
-    run(path, statements << QStringLiteral("DROP INDEX Compact_List"));
+    run(path, statements << QStringLiteral("DROP INDEX Compact_List")
+                         << QStringLiteral("CREATE INDEX AccountReceive_CompactID ON "
+                                           "AccountReceive (CompactID)")
+                         << QStringLiteral("CREATE INDEX AccountPayable_CompactID ON "
+                                           "AccountPayable (CompactID)"));
 }
 
 // Enough contracts for a table of many pages, then the table's first page overwritten: the
@@ -246,7 +250,8 @@ private Q_SLOTS:
     }
 
     // A backup made by an earlier version comes back with what opening at start would add: the
-    // list's index and the instalment views that use it.
+    // list's index and the instalment views that use it, without the narrow instalment indexes
+    // the sums' indexes stand in for.
     void restoreUpgradesAnOlderBackup() {
         SafetyFixture f;
         f.addContracts();
@@ -255,7 +260,7 @@ private Q_SLOTS:
         f.dialogs().clear();
         const QString backup =
             SafetyFixture::real(QStringLiteral("D:\\ZanbookBack\\Hestrel20240506.mdb"));
-        withoutListIndex(backup);
+        asEarlierVersionLeftIt(backup);
         restore(f, QStringLiteral("Hestrel20240506.mdb"));
         QCOMPARE(f.dialogs().texts(), QStringList(QStringLiteral("数据已成功恢复！")));
         QCOMPARE(countIn(f.databasePath(), QStringLiteral("SELECT count(*) FROM sqlite_master "
@@ -265,6 +270,11 @@ private Q_SLOTS:
                          QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'view' "
                                         "AND sql LIKE '%INDEXED BY Compact_List%'")),
                  4);
+        QCOMPARE(
+            countIn(f.databasePath(),
+                    QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN "
+                                   "('AccountReceive_CompactID', 'AccountPayable_CompactID')")),
+            0);
         f.dm().readInstalments(f.dm().TBShoukuan);
         QCOMPARE(f.dm().TBShoukuan->recordCount(), 3);
     }
