@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "data/currency.h"
+#include "platform/durablefile.h"
 
 const QString XlsWriter::Footer = QStringLiteral("Page &P of &N");
 
@@ -232,6 +233,12 @@ void XlsWriter::flushStream() {
         throw FileWriteError(failure(e.text()));
     }
     m_out.clear();
+    // the disk starts on the bytes now, so that the flush of commit() has little left to wait
+    if (m_file.flush()) {
+        const qint64 end = m_file.pos();
+        DurableFile::startWriting(int(m_file.handle()), m_sentToDisk, end - m_sentToDisk);
+        m_sentToDisk = end;
+    }
 }
 
 void XlsWriter::startGlobals() {

@@ -90,7 +90,8 @@ private:
     QString m_path;
     QSaveFile m_file;
     std::unique_ptr<CompoundFileWriter> m_container;
-    QByteArray m_out; // stream bytes not yet handed to the container
+    QByteArray m_out;        // stream bytes not yet handed to the container
+    qint64 m_sentToDisk = 0; // file bytes the disk was started on
     std::vector<std::unique_ptr<Sheet>> m_sheets;
     bool m_started = false;
 

@@ -173,8 +173,7 @@ bool copyBytes(sqlite3* source, const QString& copy, const QString& target,
                 failed(errno);
             put += int(n);
         }
-        // the disk starts on this part now, so the flush at the end has little left to do
-        ::sync_file_range(fd, done, amount, SYNC_FILE_RANGE_WRITE);
+        DurableFile::startWriting(fd, done, amount);
         done += amount;
         if (progress)
             progress(done, size);

@@ -16,6 +16,8 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
+#include <future>
+#include <vector>
 
 namespace SpreadsheetExport {
 
@@ -35,6 +37,50 @@ int columnWidth(const Field& f) {
         return 12;
     default:
         return std::max(8, int(f.title().size()) * 2 + 2);
+    }
+}
+
+// Texts as the store keeps them (UTF-8) and as they go into the file.
+struct TextBatch {
+    std::vector<qint64> keys;
+    std::vector<QByteArray> bytes;
+    std::vector<QString> texts;
+};
+
+constexpr size_t TextsPerBatch = 512;
+
+// Decoding is the larger part of writing long texts: each batch is decoded on a thread of its
+// own while this one reads the next and hands the last to each(key, text), in the order read.
+template <class Each> void readDecoded(QSqlQuery& q, const QSet<qint64>& wanted, const Each& each) {
+    auto read = [&q, &wanted] {
+        TextBatch batch;
+        while (batch.keys.size() < TextsPerBatch && q.next()) {
+            const qint64 k = q.value(0).toLongLong();
+            if (!wanted.contains(k))
+                continue;
+            batch.keys.push_back(k);
+            batch.bytes.push_back(q.value(1).toByteArray());
+        }
+        return batch;
+    };
+    auto decoded = [](TextBatch batch) {
+        batch.texts.reserve(batch.bytes.size());
+        for (const QByteArray& b : batch.bytes)
+            batch.texts.push_back(QString::fromUtf8(b));
+        batch.bytes.clear();
+        return batch;
+    };
+    std::future<TextBatch> pending = std::async(std::launch::async, decoded, read());
+    for (;;) {
+        TextBatch coming = read();
+        const TextBatch done = pending.get();
+        const bool last = coming.keys.empty();
+        if (!last)
+            pending = std::async(std::launch::async, decoded, std::move(coming));
+        for (size_t i = 0; i < done.keys.size(); ++i)
+            each(done.keys[i], done.texts[i]);
+        if (last)
+            return;
     }
 }
 
@@ -74,11 +120,9 @@ public:
                 continue;
             QHash<qint64, Cell>& cells = m_cells[f];
             cells.reserve(shown.size());
-            while (q.next()) {
-                const qint64 k = q.value(0).toLongLong();
-                if (shown.contains(k))
-                    cells.insert(k, out.text(QString::fromUtf8(q.value(1).toByteArray())));
-            }
+            readDecoded(q, shown, [&cells, &out](qint64 k, const QString& text) {
+                cells.insert(k, out.text(text));
+            });
         }
     }
 

@@ -123,8 +123,7 @@ void copy(const QString& source, const QString& target, const Progress& progress
             abandon(readSide ? source : target, errno);
         if (n == 0)
             break;
-        // the disk starts on this part now, so the flush at the end has little left to do
-        ::sync_file_range(out.get(), done, n, SYNC_FILE_RANGE_WRITE);
+        startWriting(out.get(), done, n);
         done += n;
         if (progress)
             progress(done, qint64(st.st_size));
@@ -137,6 +136,10 @@ void flush(const QString& path) {
     Fd fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0 || ::fsync(fd.get()) != 0)
         fail(path, errno);
+}
+
+void startWriting(int fd, qint64 offset, qint64 length) {
+    ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE); // a hint: failure costs only time
 }
 
 void flushWhile(const QString& path, const std::function<void()>& work) {

@@ -34,6 +34,9 @@ void copy(const QString& source, const QString& target, const Progress& progress
           Flush flush = Flush::Now);
 // Writes the file's data to the disk.
 void flush(const QString& path);
+// Starts the disk on bytes just written through descriptor fd and returns at once: a flush at
+// the end then has little left to wait for.
+void startWriting(int fd, qint64 offset, qint64 length);
 // Flushes the file beside the work (reading it, say), which runs on the calling thread; the
 // disk and the processor are busy at once. The work's failure comes first, then the flush's.
 void flushWhile(const QString& path, const std::function<void()>& work);

@@ -322,6 +322,7 @@ private Q_SLOTS:
     }
 
     // A worksheet holds 65,536 rows: the list goes on in "Sheet 1 (2)" with its own captions.
+    // Each contract's text, read for the whole list at once, stays on its contract's row.
     void moreRowsThanASheetHolds() {
         m_fx.reset();
         m_fx = std::make_unique<RegisterFixture>();
@@ -329,9 +330,10 @@ private Q_SLOTS:
         m_fx->exec(
             QStringLiteral(
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                "INSERT INTO Compact (合同编号, 合同名称, 收付类型, 合同金额) "
-                "SELECT 'N' || substr(CAST(1000000 + i AS TEXT), 2), '合同' || i, '其它', i * 10000 "
-                "FROM n"),
+                "INSERT INTO Compact (合同编号, 合同名称, 收付类型, 合同金额, 合同内容) "
+                "SELECT 'N' || substr(CAST(1000000 + i AS TEXT), 2), '合同' || i, '其它', i * "
+                "10000, "
+                "'内容N' || substr(CAST(1000000 + i AS TEXT), 2) FROM n"),
             {Contracts});
         TDMod& dm = m_fx->openModule();
         Dataset* c = dm.TBCompacter;
@@ -353,6 +355,10 @@ private Q_SLOTS:
         QCOMPARE(value(last(0), 0).toString(), c->valueAt(perSheet - 1, number).toString());
         QCOMPARE(value(rowAt(book, 1, 1), 0).toString(), c->valueAt(perSheet, number).toString());
         QCOMPARE(value(last(1), 0).toString(), c->valueAt(Contracts - 1, number).toString());
+        const int content = int(captions(book, 0).indexOf(QStringLiteral("合同内容")));
+        for (const QJsonArray& row : {rowAt(book, 0, 1), last(0), rowAt(book, 1, 1), last(1)})
+            QCOMPARE(value(row, content).toString(),
+                     QStringLiteral("内容") + value(row, 0).toString());
     }
 
 private:
