@@ -8,8 +8,12 @@ namespace {
 
 constexpr int64_t MsPerDay = 86400000;
 
+int64_t encodeDate(QDate date, QTime time) {
+    return date.toJulianDay() * MsPerDay + time.msecsSinceStartOfDay();
+}
+
 int64_t encodeDate(const QDateTime& dt) {
-    return dt.date().toJulianDay() * MsPerDay + dt.time().msecsSinceStartOfDay();
+    return encodeDate(dt.date(), dt.time());
 }
 
 QDateTime decodeDate(int64_t cell) {
@@ -113,10 +117,14 @@ void StoredColumn::appendStoredText(const char* utf8, qsizetype bytes) {
         const bool ascii =
             bytes <= 19 && std::all_of(utf8, utf8 + bytes, [](char c) { return uchar(c) < 0x80; });
         std::copy(utf8, utf8 + (ascii ? bytes : 0), wide);
-        const QDateTime dt = ascii ? FieldValues::parseStoredDate(QStringView(wide, bytes))
-                                   : FieldValues::parseStoredDate(QString::fromUtf8(utf8, bytes));
-        m_null.push_back(dt.isValid() ? 0 : 1);
-        m_cells.push_back(dt.isValid() ? encodeDate(dt) : 0);
+        // straight to the cell: a date-time on the way costs more than the parsing
+        QDate date;
+        QTime time;
+        const bool valid =
+            ascii ? FieldValues::parseStoredDate(QStringView(wide, bytes), date, time)
+                  : FieldValues::parseStoredDate(QString::fromUtf8(utf8, bytes), date, time);
+        m_null.push_back(valid ? 0 : 1);
+        m_cells.push_back(valid ? encodeDate(date, time) : 0);
         return;
     }
     m_null.push_back(0);

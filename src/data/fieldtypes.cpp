@@ -90,22 +90,30 @@ QDateTime toDateTime(const QVariant& value) {
     }
 }
 
-QDateTime parseStoredDate(QStringView s) {
+bool parseStoredDate(QStringView s, QDate& date, QTime& time) {
     bool ok = true;
     if (s.size() != 10 && s.size() != 19)
-        return {};
+        return false;
     if (s.at(4) != u'-' || s.at(7) != u'-')
-        return {};
-    const QDate date(digits(s, 0, 4, ok), digits(s, 5, 2, ok), digits(s, 8, 2, ok));
-    QTime time(0, 0);
+        return false;
+    const QDate d(digits(s, 0, 4, ok), digits(s, 5, 2, ok), digits(s, 8, 2, ok));
+    QTime t(0, 0);
     if (s.size() == 19) {
         if (s.at(13) != u':' || s.at(16) != u':')
-            return {};
-        time = QTime(digits(s, 11, 2, ok), digits(s, 14, 2, ok), digits(s, 17, 2, ok));
+            return false;
+        t = QTime(digits(s, 11, 2, ok), digits(s, 14, 2, ok), digits(s, 17, 2, ok));
     }
-    if (!ok || !date.isValid() || !time.isValid())
-        return {};
-    return makeDateTime(date, time);
+    if (!ok || !d.isValid() || !t.isValid())
+        return false;
+    date = d;
+    time = t;
+    return true;
+}
+
+QDateTime parseStoredDate(QStringView s) {
+    QDate date;
+    QTime time;
+    return parseStoredDate(s, date, time) ? makeDateTime(date, time) : QDateTime();
 }
 
 QString storedDate(const QDateTime& value) {

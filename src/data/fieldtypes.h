@@ -17,6 +17,8 @@ QDateTime toDateTime(const QVariant& value);
 
 // "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS"; an invalid QDateTime for anything else.
 QDateTime parseStoredDate(QStringView text);
+// The same, as its date and time; false (both left alone) for a text that is not a date.
+bool parseStoredDate(QStringView text, QDate& date, QTime& time);
 QString storedDate(const QDateTime& value);
 
 // Converts any accepted input (text, numbers, dates, Currency) into the canonical QVariant of
