@@ -289,19 +289,22 @@ void addPartnerIndex(QSqlDatabase& db) {
 // Earlier versions kept an index of the instalments by contract alone beside the sums' index,
 // which starts with the contract too: every save wrote both and every check of the file read
 // both. Each goes once the sums' index is there to stand in for it.
+bool hasFileIndex(QSqlDatabase& db, const QString& name) {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
+    q.addBindValue(name);
+    return q.exec() && q.next();
+}
+
 void dropNarrowInstalmentIndexes(QSqlDatabase& db) {
     const std::pair<const char*, const char*> pairs[] = {
         {"AccountReceive_Sums", "AccountReceive_CompactID"},
         {"AccountPayable_Sums", "AccountPayable_CompactID"}};
-    for (const auto& [sums, narrow] : pairs) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
-        q.addBindValue(QString::fromUtf8(sums));
-        if (q.exec() && q.next()) {
-            q.finish();
+    for (const auto& [sums, narrow] : pairs)
+        if (hasFileIndex(db, QString::fromUtf8(sums))) {
+            QSqlQuery q(db);
             q.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QString::fromUtf8(narrow)));
         }
-    }
 }
 
 // Runs every statement, or leaves the register as it was when one fails: a savepoint, inside
@@ -417,12 +420,8 @@ void upgrade(QSqlDatabase& db) {
     }
     // The instalment views of earlier versions read the contracts' rows; these name the index,
     // so they change only once it is there.
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = "
-                               "'Compact_List'")) ||
-        !q.next())
+    if (!hasFileIndex(db, QStringLiteral("Compact_List")))
         return;
-    q.finish();
     for (const auto& [name, statement] :
          {std::pair{"合同应收款表_明细", ReceivableDetail},
           std::pair{"合同应付款表_明细", PayableDetail},
