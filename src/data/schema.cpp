@@ -286,9 +286,6 @@ void addPartnerIndex(QSqlDatabase& db) {
     }
 }
 
-// Earlier versions kept an index of the instalments by contract alone beside the sums' index,
-// which starts with the contract too: every save wrote both and every check of the file read
-// both. Each goes once the sums' index is there to stand in for it.
 bool hasFileIndex(QSqlDatabase& db, const QString& name) {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
@@ -296,6 +293,9 @@ bool hasFileIndex(QSqlDatabase& db, const QString& name) {
     return q.exec() && q.next();
 }
 
+// Earlier versions kept an index of the instalments by contract alone beside the sums' index,
+// which starts with the contract too: every save wrote both and every check of the file read
+// both. Each goes once the sums' index is there to stand in for it.
 void dropNarrowInstalmentIndexes(QSqlDatabase& db) {
     const std::pair<const char*, const char*> pairs[] = {
         {"AccountReceive_Sums", "AccountReceive_CompactID"},
