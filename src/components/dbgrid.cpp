@@ -42,10 +42,15 @@ void DBGrid::setColumns(const QList<DatasetModel::Column>& columns) {
     applyWidths();
 }
 
+// A cell opens for typing only at the user's word. Opened whenever the current cell changed,
+// an editor would also open where the dataset's own moves (totals, a new row) put the cursor,
+// and closing it would write its text into a row the user never touched.
 void DBGrid::setEditable(bool editable) {
     m_model->setEditable(editable);
-    setEditTriggers(editable ? QAbstractItemView::AllEditTriggers
-                             : QAbstractItemView::NoEditTriggers);
+    setEditTriggers(editable
+                        ? QAbstractItemView::AllEditTriggers &
+                              ~QAbstractItemView::EditTriggers(QAbstractItemView::CurrentChanged)
+                        : QAbstractItemView::NoEditTriggers);
 }
 
 void DBGrid::applyWidths() {

@@ -15,6 +15,8 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
+    // A typed value was refused and its cell is about to open again for correction.
+    bool hasRefusal() const { return m_refusedCell.isValid(); }
 
 private:
     void editAgain(QWidget* editor, const QModelIndex& index, const QString& text) const;

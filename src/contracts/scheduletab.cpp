@@ -179,7 +179,8 @@ void ScheduleTab::bind(TDMod* dmod) {
                       {QStringLiteral("发票额"), {}, 20},
                       {QStringLiteral("备注"), {}, 40},
                       {QStringLiteral("c1"), QStringLiteral("凭证号"), 20}});
-    grid->setItemDelegate(new ScheduleDelegate(grid));
+    m_delegate = new ScheduleDelegate(grid);
+    grid->setItemDelegate(m_delegate);
     grid->setVerticalHeader(new RowIndicator(grid));
     grid->installEventFilter(this);
     connect(grid, &DBGrid::keyPressed, this, &ScheduleTab::gridKey);
@@ -264,8 +265,11 @@ bool ScheduleTab::postPending() {
 }
 
 // The share is worked out before the row is added, so that an amount out of range adds
-// nothing.
+// nothing. A cell value just refused, or a pending row the store would not take, is left for
+// the user to correct: no row is added beside it.
 void ScheduleTab::addClick() {
+    if (m_delegate->hasRefusal())
+        return;
     runGuarded([this] {
         Dataset* ds = dataset();
         const Field* amount = m_dmod->TBCompacter->fieldByName(QStringLiteral("合同金额"));
@@ -273,6 +277,8 @@ void ScheduleTab::addClick() {
         if (!amount->isNull())
             share = Currency::fromDouble(percent() / 100.0 * amount->asFloat());
         ds->append();
+        if (ds->state() != DatasetState::Insert)
+            return;
         if (share)
             ds->fieldByName(m_side.dueAmount())->setValue(QVariant::fromValue(*share));
         ds->post();

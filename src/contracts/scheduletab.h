@@ -11,6 +11,7 @@ class DBGrid;
 class Dataset;
 class GridFooter;
 class QFrame;
+class ScheduleDelegate;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
@@ -99,5 +100,6 @@ private:
     const ScheduleSide& m_side;
     QPointer<TDMod> m_dmod;
     QVBoxLayout* m_gridArea;
+    ScheduleDelegate* m_delegate = nullptr;
     bool m_editable = false;
 };

@@ -31,3 +31,10 @@ void UserInput::choose(QComboBox* box, const QString& item) {
     while (box->currentIndex() > index)
         QTest::keyClick(box, Qt::Key_Up);
 }
+
+void UserInput::doubleClick(QWidget* widget, const QPoint& at) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+    QTest::mousePress(widget, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+}

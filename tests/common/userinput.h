@@ -3,6 +3,7 @@
 #include <QString>
 
 class QComboBox;
+class QPoint;
 class QWidget;
 
 namespace UserInput {
@@ -11,4 +12,7 @@ namespace UserInput {
 void type(QWidget* box, const QString& text);
 // Walks a closed drop-down list with the arrow keys to the item.
 void choose(QComboBox* box, const QString& item);
+// A double click as the window system delivers it: press, release, press, double click,
+// release (QTest's own sends the double click alone).
+void doubleClick(QWidget* widget, const QPoint& at);
 } // namespace UserInput

@@ -1,5 +1,6 @@
 // The receivable and payable schedules on the editor's tabs, used in modify mode.
 #include "common/testregistry.h"
+#include "common/userinput.h"
 #include "components/dbgrid.h"
 #include "contracts/scheduletab.h"
 #include "contracts/tformaddcom.h"
@@ -247,6 +248,60 @@ private Q_SLOTS:
         QCOMPARE(stored[1][3], QVariant());
         QCOMPARE(tab->dataset()->recNo(), 2);
         QCOMPARE(tab->grid->currentIndex().row(), 1);
+    }
+
+    // A settled amount or date typed into the first row, then 添加记录 at once: that row takes
+    // what was typed, a new row follows, and no other row changes, then or at the next add.
+    void addRightAfterACellEdit_data() {
+        QTest::addColumn<bool>("receivable");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("eventsBetween");
+        QTest::newRow("payable amount")
+            << false << 2 << "179000" << QVariant(units(179000)) << true;
+        QTest::newRow("receivable amount")
+            << true << 2 << "179000" << QVariant(units(179000)) << true;
+        QTest::newRow("payable date")
+            << false << 3 << "2025-03-31" << QVariant(QStringLiteral("2025-03-31")) << true;
+        QTest::newRow("receivable date, a quick click")
+            << true << 3 << "2025-03-31" << QVariant(QStringLiteral("2025-03-31")) << false;
+    }
+    void addRightAfterACellEdit() {
+        QFETCH(bool, receivable);
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, stored);
+        QFETCH(bool, eventsBetween);
+        const int id = ids[receivable ? 0 : 1];
+        for (double amount : {100.0, 200.0, 300.0}) {
+            if (receivable)
+                f->addReceivable(id, QDate(2025, 1, 31), amount, amount / 2);
+            else
+                f->addPayable(id, QDate(2025, 1, 31), amount, amount / 2);
+        }
+        ScheduleTab* tab = openSchedule(receivable);
+        const QList<QVariantList> before = rows(receivable);
+        const QModelIndex cell = tab->grid->model()->index(0, column);
+        UserInput::doubleClick(tab->grid->viewport(), tab->grid->visualRect(cell).center());
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor->parentWidget() == tab->grid->viewport());
+        EditorFixture::type(editor, typed);
+        EditorFixture::pressKey(editor, Qt::Key_Return);
+        if (eventsBetween)
+            QCoreApplication::processEvents();
+        EditorFixture::click(tab->addButton);
+        QCoreApplication::processEvents();
+        EditorFixture::click(tab->addButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(f->dialogs().texts(), QStringList());
+
+        QList<QVariantList> expected = before;
+        expected[0][column == 2 ? 1 : 4] = stored;
+        const QList<QVariantList> after = rows(receivable);
+        QCOMPARE(after.mid(0, 3), expected);
+        QCOMPARE(after.size(), 5);
+        QCOMPARE(tab->dataset()->recordCount(), 5);
     }
 
 private:
