@@ -302,6 +302,8 @@ private:
                       int& current);
     void showChangedRows(const std::optional<QVariant>& key, int storageRow, int position);
     void applyDeferredRows();
+    // Reads the row again once it is no longer being edited.
+    void deferRow(const QVariant& key);
     size_t keyPlace(qlonglong key) const;
     QString selectSql(bool linked, bool byKey = false) const;
     QVariantList readBinds(bool linked) const;

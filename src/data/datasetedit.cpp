@@ -113,6 +113,9 @@ bool Dataset::post() {
     try {
         write();
     } catch (const DataError& e) {
+        // memory no longer matches the store: once the edit is given up, the row is read again
+        if (e.category() == DataError::Category::Conflict && m_state == DatasetState::Edit)
+            deferRow(keyValueAt(m_edit.row()));
         const PostErrorAction action = onPostError ? onPostError(*this, e) : PostErrorAction::Fail;
         if (action == PostErrorAction::Abort)
             return false;

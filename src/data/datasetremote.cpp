@@ -48,7 +48,7 @@ void Dataset::applyStoredRow(const QVariant& keyValue) {
     const bool editing = m_state == DatasetState::Edit;
     const qlonglong editedKey = editing ? keyValueAt(m_edit.row()).toLongLong() : 0;
     if (editing && editedKey == key) {
-        m_deferredKeys.push_back(keyValue);
+        deferRow(keyValue);
         return;
     }
     std::vector<StoredColumn> one = emptyColumns();
@@ -134,6 +134,11 @@ void Dataset::showChangedRows(const std::optional<QVariant>& key, int storageRow
     m_eof = m_view.empty();
     notifyReset();
     notifyCurrent();
+}
+
+void Dataset::deferRow(const QVariant& key) {
+    if (std::find(m_deferredKeys.begin(), m_deferredKeys.end(), key) == m_deferredKeys.end())
+        m_deferredKeys.push_back(key);
 }
 
 void Dataset::applyDeferredRows() {

@@ -304,6 +304,67 @@ private Q_SLOTS:
         QCOMPARE(tab->dataset()->recordCount(), 5);
     }
 
+    // Another operator saved the same instalment while this one typed: leaving the row is
+    // refused with one message, the row keeps what was typed, and Esc or C取消 give it up for
+    // the register's values.
+    void refusedRowAsksOnce_data() {
+        QTest::addColumn<bool>("receivable");
+        QTest::addColumn<bool>("cancelEdit");
+        QTest::newRow("receivable, Esc") << true << false;
+        QTest::newRow("payable, Esc") << false << false;
+        QTest::newRow("receivable, C取消") << true << true;
+        QTest::newRow("payable, C取消") << false << true;
+    }
+    void refusedRowAsksOnce() {
+        QFETCH(bool, receivable);
+        QFETCH(bool, cancelEdit);
+        const int id = ids[receivable ? 0 : 1];
+        const QString table =
+            receivable ? QStringLiteral("AccountReceive") : QStringLiteral("AccountPayable");
+        const QString due = receivable ? QStringLiteral("应收金额") : QStringLiteral("应付金额");
+        for (double amount : {100.0, 200.0}) {
+            if (receivable)
+                f->addReceivable(id, QDate(2025, 1, 31), amount);
+            else
+                f->addPayable(id, QDate(2025, 1, 31), amount);
+        }
+        ScheduleTab* tab = openSchedule(receivable);
+        editCell(tab, 0, 1, QStringLiteral("150"));
+        QCoreApplication::processEvents();
+        f->exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(table, f->quoted(due)),
+                {units(120), units(100)});
+        settle();
+        EditorFixture::pressKey(tab->grid, Qt::Key_Down);
+        settle();
+        QCOMPARE(f->dialogs().texts(),
+                 QStringList{QStringLiteral("该记录已被其他程序修改或删除，无法保存。")});
+        QCOMPARE(tab->dataset()->state(), DatasetState::Edit);
+        QCOMPARE(tab->grid->currentIndex().row(), 0);
+        QCOMPARE(tab->grid->model()->index(0, 1).data().toString(), QStringLiteral("150.00"));
+
+        if (cancelEdit)
+            EditorFixture::click(f->editor().Button3);
+        else
+            EditorFixture::pressKey(tab->grid, Qt::Key_Escape);
+        settle();
+        QCOMPARE(f->dialogs().count(), 1);
+        QCOMPARE(tab->dataset()->state(), DatasetState::Browse);
+        QCOMPARE(tab->grid->model()->index(0, 1).data().toString(), QStringLiteral("120.00"));
+        QCOMPARE(f->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE CompactID = ? ORDER BY ID")
+                               .arg(f->quoted(due), table),
+                           {id})
+                     .toLongLong(),
+                 units(120));
+        if (!cancelEdit) { // the window goes on: the next row takes an edit
+            editCell(tab, 1, 5, QStringLiteral("尾款"));
+            EditorFixture::pressKey(tab->grid, Qt::Key_Up);
+            QCOMPARE(f->RegisterFixture::count(table, QStringLiteral("备注 = ?"),
+                                               {QStringLiteral("尾款")}),
+                     1);
+            QCOMPARE(f->dialogs().count(), 1);
+        }
+    }
+
 private:
     // Opens a contract in view mode, switches to modify and brings its schedule to the front.
     ScheduleTab* openSchedule(bool receivable) {
@@ -332,6 +393,14 @@ private:
         while (q.next())
             out.append({value(0), value(1), value(2), value(3), value(4)});
         return out;
+    }
+
+    // Lets the program take in what the server announced meanwhile.
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            f->module().database().connection().exec(QStringLiteral("SELECT 1"));
+            QCoreApplication::processEvents();
+        }
     }
 
     static void clickRow(ScheduleTab* tab, int row) {
