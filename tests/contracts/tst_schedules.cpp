@@ -365,6 +365,29 @@ private Q_SLOTS:
         }
     }
 
+    // A delete the register refuses is told once; the row stays and the next edit is taken.
+    void refusedDeleteAsksOnce() {
+        f->addPayable(ids[1], QDate(2025, 1, 31), 100);
+        f->addPayable(ids[1], QDate(2025, 2, 28), 200);
+        f->refuse(QStringLiteral("DELETE"), QStringLiteral("AccountPayable"),
+                  QStringLiteral("已开票的记录不能删除"));
+        ScheduleTab* tab = openSchedule(false);
+        clickRow(tab, 0);
+        f->dialogs().answer(Dialogs::Button::Yes);
+        EditorFixture::pressKey(tab->grid, Qt::Key_Delete, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(f->dialogs().count(), 2);
+        QVERIFY(f->dialogs().texts().last().contains(QStringLiteral("已开票的记录不能删除")));
+        QCOMPARE(f->count(QStringLiteral("AccountPayable")), 2);
+        QCOMPARE(tab->grid->model()->rowCount(), 2);
+        editCell(tab, 0, 5, QStringLiteral("首付"));
+        EditorFixture::pressKey(tab->grid, Qt::Key_Down);
+        QCOMPARE(f->RegisterFixture::count(QStringLiteral("AccountPayable"),
+                                           QStringLiteral("备注 = ?"), {QStringLiteral("首付")}),
+                 1);
+        QCOMPARE(f->dialogs().count(), 2);
+    }
+
 private:
     // Opens a contract in view mode, switches to modify and brings its schedule to the front.
     ScheduleTab* openSchedule(bool receivable) {
@@ -408,16 +431,23 @@ private:
         QTest::mouseClick(tab->grid->viewport(), Qt::LeftButton, {}, cell.center());
     }
 
-    // Goes to the cell, opens its editor with F2, replaces the text and confirms with Enter.
-    // (A click on the cell that is already current would start the grid's delayed editing.)
+    // Goes to the cell with the arrow keys, opens its editor with F2, replaces the text and
+    // confirms with Enter. (A click on a cell of the current row would open its editor only
+    // after the double-click interval.)
     static void editCell(ScheduleTab* tab, int row, int column, const QString& text) {
-        const QModelIndex index = tab->grid->model()->index(row, column);
         tab->grid->setFocus();
-        if (tab->grid->currentIndex() != index)
+        if (!tab->grid->currentIndex().isValid())
             QTest::mouseClick(tab->grid->viewport(), Qt::LeftButton, {},
-                              tab->grid->visualRect(index).center());
+                              tab->grid->visualRect(tab->grid->model()->index(row, 0)).center());
+        auto step = [tab](int from, int to, Qt::Key less, Qt::Key more) {
+            for (int i = from; i != to; i += from < to ? 1 : -1)
+                EditorFixture::pressKey(tab->grid, from < to ? more : less);
+        };
+        step(tab->grid->currentIndex().row(), row, Qt::Key_Up, Qt::Key_Down);
+        step(tab->grid->currentIndex().column(), column, Qt::Key_Left, Qt::Key_Right);
         EditorFixture::pressKey(tab->grid, Qt::Key_F2);
         QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor->parentWidget() == tab->grid->viewport());
         EditorFixture::type(editor, text);
         EditorFixture::pressKey(editor, Qt::Key_Return);
     }
