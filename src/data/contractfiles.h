@@ -14,8 +14,12 @@ class QIODevice;
 
 namespace ContractFiles {
 
-// The largest file the register takes.
-inline constexpr qint64 MaxBytes = 50LL * 1024 * 1024;
+// Sizes count in units of 1024, as the open-file dialog shows them: 1 KB is 1,024 bytes and
+// 1 MB 1,048,576.
+inline constexpr qint64 MegaByte = 1024LL * 1024;
+
+// The largest file the register takes: 50 MB.
+inline constexpr qint64 MaxBytes = 50 * MegaByte;
 
 // Bytes read of a total; returning false stops the add.
 using Progress = std::function<bool(qint64 done, qint64 total)>;
@@ -23,7 +27,8 @@ using Progress = std::function<bool(qint64 done, qint64 total)>;
 // "320 字节", "97.7 KB", "12.4 MB".
 QString sizeText(qint64 bytes);
 
-// The refusal of a file larger than MaxBytes, naming it and its size.
+// The refusal of a file larger than MaxBytes, naming it and its whole size, in the units of
+// sizeText and in bytes beside the limit's.
 QString tooLargeText(const QString& name, qint64 bytes);
 
 class Store {
