@@ -155,6 +155,18 @@ void Store::remove(qint64 fileId) {
     savepoint.release();
 }
 
+Total Store::totalOf(const QVariant& compactId) {
+    if (!available())
+        return {};
+    QSqlQuery q = m_db.prepare(
+        QStringLiteral("SELECT count(*), sum(大小) FROM CompactFile WHERE CompactID = ?"));
+    q.addBindValue(compactId);
+    Database::exec(q);
+    if (!q.next())
+        return {};
+    return {q.value(0).toInt(), q.value(1).toLongLong()};
+}
+
 void Store::extract(qint64 fileId, const QString& target) {
     QSqlQuery entry =
         m_db.prepare(QStringLiteral("SELECT 文件名, 大小, 校验 FROM CompactFile WHERE ID = ?"));
@@ -199,8 +211,6 @@ void Store::extract(qint64 fileId, const QString& target) {
 }
 
 void Store::removeAllOf(Database& db, const QVariant& compactId) {
-    if (!hasTables(db))
-        return;
     run(db,
         QStringLiteral("DELETE FROM CompactFilePart WHERE FileID IN "
                        "(SELECT ID FROM CompactFile WHERE CompactID = ?)"),

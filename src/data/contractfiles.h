@@ -31,6 +31,12 @@ QString sizeText(qint64 bytes);
 // sizeText and in bytes beside the limit's.
 QString tooLargeText(const QString& name, qint64 bytes);
 
+// The files kept with one contract: how many, and their bytes together.
+struct Total {
+    int files = 0;
+    qint64 bytes = 0;
+};
+
 class Store {
 public:
     explicit Store(Database& db) : m_db(db) {}
@@ -50,11 +56,15 @@ public:
 
     void remove(qint64 fileId);
 
+    // The files of a contract; none in a register without the files' tables.
+    Total totalOf(const QVariant& compactId);
+
     // Writes the stored bytes to target (replacing it only once they are complete and agree
     // with the size and checksum kept with them); throws DataError otherwise.
     void extract(qint64 fileId, const QString& target);
 
-    // Deletes every file of a contract, inside the caller's transaction.
+    // Deletes every file of a contract, inside the caller's transaction, in a register that has
+    // the files' tables.
     static void removeAllOf(Database& db, const QVariant& compactId);
 
 private:
