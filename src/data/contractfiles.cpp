@@ -37,6 +37,23 @@ void run(Database& db, const QString& sql, const QVariantList& values = {}) {
 
 using Savepoint = Database::Savepoint;
 
+// What is left to read of a source found too large, read to its end so that the refusal can
+// name the whole size; nothing of it is kept.
+qint64 remainingBytes(QIODevice& source, const QString& name) {
+    if (!source.isSequential())
+        return source.size() - source.pos();
+    QByteArray bytes(PartBytes, Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        const qint64 n = source.read(bytes.data(), PartBytes);
+        if (n < 0)
+            throw DataError(QStringLiteral("无法读取文件“%1”：%2").arg(name, source.errorString()));
+        if (n == 0)
+            return total;
+        total += n;
+    }
+}
+
 QString hex(QCryptographicHash& hash) {
     return QString::fromLatin1(hash.result().toHex());
 }
@@ -46,14 +63,17 @@ QString hex(QCryptographicHash& hash) {
 QString sizeText(qint64 bytes) {
     if (bytes < 1024)
         return QStringLiteral("%1 字节").arg(bytes);
-    if (bytes < 1024 * 1024)
+    if (bytes < MegaByte)
         return QStringLiteral("%1 KB").arg(double(bytes) / 1024, 0, 'f', 1);
-    return QStringLiteral("%1 MB").arg(double(bytes) / (1024 * 1024), 0, 'f', 1);
+    return QStringLiteral("%1 MB").arg(double(bytes) / MegaByte, 0, 'f', 1);
 }
 
+// A size just over the limit reads "50.0 MB" rounded: the bytes beside it tell them apart.
 QString tooLargeText(const QString& name, qint64 bytes) {
-    return QStringLiteral("文件“%1”有 %2 字节，超过 50 MB，不能存入数据库。")
-        .arg(name, QLocale(QLocale::Chinese, QLocale::China).toString(bytes));
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    return QStringLiteral("文件“%1”有 %2（%3 字节），超过 %4 MB（%5 字节），不能存入数据库。")
+        .arg(name, sizeText(bytes), chinese.toString(bytes), QString::number(MaxBytes / MegaByte),
+             chinese.toString(MaxBytes));
 }
 
 bool Store::available() {
@@ -112,7 +132,7 @@ void Store::writeParts(qint64 fileId, QIODevice& source, const QString& name,
             break;
         done += n;
         if (done > MaxBytes)
-            throw DataError(tooLargeText(name, done));
+            throw DataError(tooLargeText(name, done + remainingBytes(source, name)));
         const QByteArray read = bytes.first(n);
         hash.addData(read);
         insert.bindValue(0, fileId);
@@ -133,6 +153,18 @@ void Store::remove(qint64 fileId) {
     run(m_db, QStringLiteral("DELETE FROM CompactFilePart WHERE FileID = ?"), {fileId});
     run(m_db, QStringLiteral("DELETE FROM CompactFile WHERE ID = ?"), {fileId});
     savepoint.release();
+}
+
+Total Store::totalOf(const QVariant& compactId) {
+    if (!available())
+        return {};
+    QSqlQuery q = m_db.prepare(
+        QStringLiteral("SELECT count(*), sum(大小) FROM CompactFile WHERE CompactID = ?"));
+    q.addBindValue(compactId);
+    Database::exec(q);
+    if (!q.next())
+        return {};
+    return {q.value(0).toInt(), q.value(1).toLongLong()};
 }
 
 void Store::extract(qint64 fileId, const QString& target) {
@@ -179,8 +211,6 @@ void Store::extract(qint64 fileId, const QString& target) {
 }
 
 void Store::removeAllOf(Database& db, const QVariant& compactId) {
-    if (!hasTables(db))
-        return;
     run(db,
         QStringLiteral("DELETE FROM CompactFilePart WHERE FileID IN "
                        "(SELECT ID FROM CompactFile WHERE CompactID = ?)"),

@@ -14,8 +14,12 @@ class QIODevice;
 
 namespace ContractFiles {
 
-// The largest file the register takes.
-inline constexpr qint64 MaxBytes = 50LL * 1024 * 1024;
+// Sizes count in units of 1024, as the open-file dialog shows them: 1 KB is 1,024 bytes and
+// 1 MB 1,048,576.
+inline constexpr qint64 MegaByte = 1024LL * 1024;
+
+// The largest file the register takes: 50 MB.
+inline constexpr qint64 MaxBytes = 50 * MegaByte;
 
 // Bytes read of a total; returning false stops the add.
 using Progress = std::function<bool(qint64 done, qint64 total)>;
@@ -23,8 +27,15 @@ using Progress = std::function<bool(qint64 done, qint64 total)>;
 // "320 字节", "97.7 KB", "12.4 MB".
 QString sizeText(qint64 bytes);
 
-// The refusal of a file larger than MaxBytes, naming it and its size.
+// The refusal of a file larger than MaxBytes, naming it and its whole size, in the units of
+// sizeText and in bytes beside the limit's.
 QString tooLargeText(const QString& name, qint64 bytes);
+
+// The files kept with one contract: how many, and their bytes together.
+struct Total {
+    int files = 0;
+    qint64 bytes = 0;
+};
 
 class Store {
 public:
@@ -45,11 +56,15 @@ public:
 
     void remove(qint64 fileId);
 
+    // The files of a contract; none in a register without the files' tables.
+    Total totalOf(const QVariant& compactId);
+
     // Writes the stored bytes to target (replacing it only once they are complete and agree
     // with the size and checksum kept with them); throws DataError otherwise.
     void extract(qint64 fileId, const QString& target);
 
-    // Deletes every file of a contract, inside the caller's transaction.
+    // Deletes every file of a contract, inside the caller's transaction, in a register that has
+    // the files' tables.
     static void removeAllOf(Database& db, const QVariant& compactId);
 
 private:

@@ -208,7 +208,9 @@ const char* const TextIndexStatements[] = {
 };
 
 // The change history of the contracts and their instalments: one row per field changed, its
-// values as the store keeps them. Rows are only ever added.
+// values as the store keeps them. Rows are only ever added. Beside the values, what they stood
+// for when they were written, since the register may have changed it since: the partner's name
+// of a partner number, and the due date and amount of the instalment changed.
 const char* const HistoryStatements[] = {
     R"(CREATE TABLE IF NOT EXISTS CompactHistory (
         ID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -221,10 +223,59 @@ const char* const HistoryStatements[] = {
         记录ID INTEGER,
         字段 TEXT NOT NULL,
         原值,
-        新值))",
+        新值,
+        原值名称 TEXT,
+        新值名称 TEXT,
+        款项日期 TEXT,
+        款项金额 TEXT))",
     "CREATE INDEX IF NOT EXISTS CompactHistory_CompactID ON CompactHistory (CompactID)",
     "CREATE INDEX IF NOT EXISTS CompactHistory_Number ON CompactHistory (合同编号)",
 };
+
+// Columns the history gained after registers were first made with it.
+const char* const LaterHistoryColumns[] = {"原值名称", "新值名称", "款项日期", "款项金额"};
+
+QStringList columnsOf(QSqlDatabase& db, const QString& table) {
+    QSqlQuery q(db);
+    if (Database::onServer(db)) {
+        q.prepare(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
+                                 "table_schema = current_schema() AND table_name = ?"));
+        q.addBindValue(table.toLower()); // unquoted names were folded
+    } else {
+        q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        q.addBindValue(table);
+    }
+    QStringList names;
+    if (q.exec())
+        while (q.next())
+            names << q.value(0).toString();
+    return names;
+}
+
+// A history table of an earlier version gets the later columns, all or none; quietly nothing
+// without the right to change it.
+bool addHistoryColumns(QSqlDatabase& db, const QString& table) {
+    const QStringList have = columnsOf(db, table);
+    if (have.isEmpty())
+        return false;
+    QStringList missing;
+    for (const char* column : LaterHistoryColumns)
+        if (!have.contains(QString::fromUtf8(column), Qt::CaseInsensitive))
+            missing << QString::fromUtf8(column);
+    if (missing.isEmpty())
+        return true;
+    try {
+        Database::Savepoint savepoint(db);
+        QSqlQuery q(db);
+        for (const QString& column : missing)
+            if (!q.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(table, column)))
+                return false;
+        savepoint.release();
+        return true;
+    } catch (const DataError&) {
+        return false;
+    }
+}
 
 void exec(QSqlDatabase& db, const QString& sql) {
     QSqlQuery q(db);
@@ -336,7 +387,7 @@ const QStringList& optionalTables() {
 }
 
 bool addHistory(QSqlDatabase& db) {
-    return allOrNothing(db, HistoryStatements);
+    return allOrNothing(db, HistoryStatements) && addHistoryColumns(db, HistoryTable);
 }
 
 const QStringList& contractTypes() {
@@ -369,7 +420,13 @@ const QStringList& requiredViews() {
 
 const QHash<QString, QStringList>& columnsAddedOnOpen() {
     static const QHash<QString, QStringList> columns{
-        {QStringLiteral("Operator"), {QStringLiteral("PasswordHash")}}};
+        {QStringLiteral("Operator"), {QStringLiteral("PasswordHash")}},
+        {HistoryTable, [] {
+             QStringList names;
+             for (const char* column : LaterHistoryColumns)
+                 names << QString::fromUtf8(column);
+             return names;
+         }()}};
     return columns;
 }
 
@@ -401,6 +458,7 @@ void upgrade(QSqlDatabase& db) {
         // a schema of their own or before they announced changes
         ServerSchema::upgrade(db);
         addPartnerIndex(db);
+        addHistoryColumns(db, HistoryTable);
         if (!ServerSchema::announcesChanges(db))
             for (const QString& statement : ServerSchema::notificationStatements()) {
                 QSqlQuery q(db);

@@ -587,7 +587,11 @@ void TDMod::deleteContract() {
             q.addBindValue(id);
             Database::exec(q);
         }
-        ContractFiles::Store::removeAllOf(m_db, id);
+        if (ContractFiles::Store(m_db).available()) {
+            m_history.recordRemovedRows(QStringLiteral("CompactFile"), ContractHistory::File, id,
+                                        QStringLiteral("ID, CompactID, 文件名, 大小, 校验"));
+            ContractFiles::Store::removeAllOf(m_db, id);
+        }
         c->deleteCurrentInStore();
         m_db.commit();
     } catch (...) {

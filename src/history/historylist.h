@@ -1,12 +1,14 @@
 #pragma once
 // The change history of one contract as a read-only list, newest first: when, who, what was
-// done, the contract's number then, the item changed (as the editor names it) and its old and
-// new value, shown as the program shows amounts and dates everywhere.
+// done, the contract's number then, the item changed (as the editor names it), the instalment
+// it belongs to (its due date and amount then) and its old and new value, shown as the program
+// shows amounts and dates everywhere, a partner's number with the partner's name then.
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
 class Dataset;
+class Record;
 class TDMod;
 
 class HistoryList : public QObject {
@@ -20,13 +22,16 @@ public:
     // Reads the history of every contract that ever carried this number (a deleted one too).
     void readNumber(const QString& number);
 
-    // The item's caption for a field of a contract ("合同") or an instalment ("应收款",
-    // "应付款").
+    // The item's caption for a field of a contract ("合同"), an instalment ("应收款",
+    // "应付款") or a file kept with the contract ("合同附件").
     QString itemTitle(const QString& subject, const QString& column) const;
 
 private:
     void read(const QString& condition, const QVariant& value);
-    QVariant shown(const QVariant& stored, const QString& column) const;
+    QVariant shown(const QVariant& stored, const QVariant& name, const QString& subject,
+                   const QString& column) const;
+    static QString typed(const QVariant& stored, const QString& column);
+    QString instalmentShown(const Record& r) const;
 
     TDMod& m_dm;
     Dataset* m_rows;

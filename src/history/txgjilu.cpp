@@ -38,7 +38,7 @@ TXGJiLu::TXGJiLu(TDMod& dm, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_list(new HistoryList(dm, this)) {
     setObjectName(QStringLiteral("XGJiLu"));
     setWindowTitle(QStringLiteral("合同修改记录"));
-    resize(880, 480);
+    resize(1100, 480);
     auto* layout = new QVBoxLayout(this);
 
     auto* find = new QHBoxLayout;
@@ -61,6 +61,7 @@ TXGJiLu::TXGJiLu(TDMod& dm, QWidget* parent)
                            {QStringLiteral("操作"), {}, 10},
                            {QStringLiteral("合同编号"), {}, 12},
                            {QStringLiteral("项目"), {}, 10},
+                           {QStringLiteral("款项"), {}, 30},
                            {QStringLiteral("原值"), {}, 20},
                            {QStringLiteral("新值"), {}, 20}});
     layout->addWidget(wwDBGrid1, 1);

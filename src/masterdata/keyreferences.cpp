@@ -34,17 +34,24 @@ void KeyReferences::carry(const QVariant& from, const QVariant& to) {
 }
 
 // The referring rows change first, so that a refused save of the row takes them back with it.
+// Each contract changed records the change in its history, with what the values stood for.
 bool KeyReferences::postCarrying(Dataset& dataset, const QVariant& from, const QVariant& to) {
     Database& db = m_dm.database();
     bool posted = false;
     db.transaction();
     try {
+        std::vector<ContractHistory::Carried> carried;
+        for (const KeyReference& r : m_references)
+            if (r.table.compare(QLatin1String("Compact"), Qt::CaseInsensitive) == 0)
+                carried.push_back(m_dm.history().noteCarried(r.column, from, to));
         carry(from, to);
         posted = dataset.post();
         if (!posted) {
             db.rollback();
             return false;
         }
+        for (const ContractHistory::Carried& c : carried)
+            m_dm.history().recordCarried(c);
         db.commit();
     } catch (...) {
         db.rollback();

@@ -2,7 +2,8 @@
 // The rows of other tables that name a master-data row by one of its values: contracts name
 // their partner by number and their department by name, stamp-tax rates their partner by
 // number. A row that contracts name is kept, and a changed value reaches every row that named
-// the old one, in the same transaction as the row itself.
+// the old one, in the same transaction as the row itself; every contract so changed keeps the
+// change in its history.
 #include <QList>
 #include <QString>
 #include <QVariant>

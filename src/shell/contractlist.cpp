@@ -4,6 +4,7 @@
 #include "appcontext.h"
 #include "contracts/nextcompactno.h"
 #include "contracts/tformaddcom.h"
+#include "data/contractfiles.h"
 #include "data/frozencontrols.h"
 #include "data/tdmod.h"
 #include "partnertab.h"
@@ -118,17 +119,23 @@ void TfrmCompactManager::DBGrid2DblClick() {
     wwDBGrid1DblClik();
 }
 
+// The files kept with the contract go with it, so the question names them.
 void TfrmCompactManager::DelCompSBtnClick() {
     if (!app().Login->CheckOperatorRight(QStringLiteral("删除")))
         return;
     Dataset* contracts = m_dm->TBCompacter;
     if (contracts->isEmpty())
         return;
-    const QString question = QStringLiteral("确定删除编号为：\r\n") +
-                             contracts->fieldByName(Number)->asString() +
-                             QStringLiteral("记录吗？");
+    QString question = QStringLiteral("确定删除编号为：\r\n") +
+                       contracts->fieldByName(Number)->asString() + QStringLiteral("记录吗？");
+    const ContractFiles::Total files = ContractFiles::Store(m_dm->database())
+                                           .totalOf(contracts->value(QStringLiteral("CompactID")));
+    if (files.files > 0)
+        question += QStringLiteral("\r\n“合同附件”中的 %1 个文件（共 %2）将一并删除，无法恢复。")
+                        .arg(files.files)
+                        .arg(ContractFiles::sizeText(files.bytes));
     if (Dialogs::confirmDestructive(QStringLiteral("删除记录"), question))
-        m_dm->deleteContract(); // instalments and contract in one transaction
+        m_dm->deleteContract(); // instalments, files and contract in one transaction
 }
 
 // Reads the register again, to show what other programs changed.

@@ -189,19 +189,30 @@ private Q_SLOTS:
                  removed ? QStringLiteral("合同.pdf") : QStringLiteral("报价.xlsx"));
     }
 
-    // A file over 50 MB is refused with its size; nothing is stored.
+    // A file over 50 MB is refused with its size, in the units the list shows sizes in and in
+    // bytes beside the limit's; nothing is stored.
+    void tooLargeRefused_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a byte over")
+            << 50LL * 1024 * 1024 + 1 << QStringLiteral("50.0 MB（52,428,801 字节）");
+        QTest::newRow("60.4 MB") << 63333990LL << QStringLiteral("60.4 MB（63,333,990 字节）");
+    }
     void tooLargeRefused() {
+        QFETCH(qint64, size);
+        QFETCH(QString, shown);
         const QString big = m_dir.filePath(QStringLiteral("扫描全本.pdf"));
         QFile file(big);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(50LL * 1024 * 1024 + 1)); // sparse: nothing written
+        QVERIFY(file.resize(size)); // sparse: nothing written
         file.close();
         openForModify();
         f->dialogs().nextFileName(big);
         EditorFixture::click(tab().AddFileButton);
         QCOMPARE(f->dialogs().texts(),
-                 QStringList{QStringLiteral(
-                     "文件“扫描全本.pdf”有 52,428,801 字节，超过 50 MB，不能存入数据库。")});
+                 QStringList{QStringLiteral("文件“扫描全本.pdf”有 %1，超过 50 MB（52,428,800 "
+                                            "字节），不能存入数据库。")
+                                 .arg(shown)});
         QCOMPARE(f->dialogs().last().caption, QStringLiteral("提示信息"));
         QCOMPARE(f->count(QStringLiteral("CompactFile")), 0);
         QCOMPARE(f->count(QStringLiteral("CompactFilePart")), 0);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -35,6 +36,25 @@ QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
+
+// Bytes that come as from a pipe: their size is known only once they are all read.
+class Stream : public QIODevice {
+public:
+    explicit Stream(qint64 size) : m_left(size) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 most) override {
+        const qint64 n = std::min(most, m_left);
+        std::fill_n(data, n, 'x');
+        m_left -= n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    qint64 m_left;
+};
 
 } // namespace
 
@@ -70,6 +90,36 @@ private Q_SLOTS:
         QCOMPARE(readAll(target), pattern(size));
         if (!TestServer::active()) // the check reads a register file
             QCOMPARE(checked(f.databasePath()), QString());
+    }
+
+    // A stream over 50 MB is refused with its whole size, in the units the file list shows
+    // sizes in, beside the limit; nothing of it is kept.
+    void tooLargeStream_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a byte over")
+            << ContractFiles::MaxBytes + 1 << QStringLiteral("50.0 MB（52,428,801 字节）");
+        QTest::newRow("60 MB") << 60 * Part + 5 << QStringLiteral("60.0 MB（62,914,565 字节）");
+        QTest::newRow("a part over") << 51 * Part << QStringLiteral("51.0 MB（53,477,376 字节）");
+    }
+    void tooLargeStream() {
+        QFETCH(qint64, size);
+        QFETCH(QString, shown);
+        RegisterFixture f;
+        const int id = f.addContract(QStringLiteral("HT1"), QStringLiteral("合同"), {},
+                                     QStringLiteral("收款"));
+        TDMod& dm = f.openModule();
+        Stream stream(size);
+        try {
+            ContractFiles::Store(dm.database()).add(id, stream, QStringLiteral("录像.mp4"), {});
+            QFAIL("a stream over the limit was kept");
+        } catch (const DataError& e) {
+            QCOMPARE(e.text(), QStringLiteral("文件“录像.mp4”有 %1，超过 50 MB（52,428,800 "
+                                              "字节），不能存入数据库。")
+                                   .arg(shown));
+        }
+        QCOMPARE(f.count(QStringLiteral("CompactFile")), 0);
+        QCOMPARE(f.count(QStringLiteral("CompactFilePart")), 0);
     }
 
     // Parts that no longer add up to the file are damage the check names; bytes changed in

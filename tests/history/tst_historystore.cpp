@@ -90,6 +90,10 @@ private Q_SLOTS:
                                           "'2026-12-11 09:30:15'"),
                            {m_contract}),
                  11);
+        // every row names the instalment by its due date and amount
+        QCOMPARE(
+            fx->count(History, QStringLiteral("款项日期 = '2024-06-30' AND 款项金额 = '1000000'")),
+            11);
     }
 
     // A new contract's first row carries the key the store gave it.
@@ -167,6 +171,27 @@ private Q_SLOTS:
         QVERIFY(c->post());
         QCOMPARE(stored(),
                  QStringList{"修改|合同|" + QString::number(m_contract) + "|责任人||王五"});
+    }
+
+    // A history table of an earlier version, without the columns that keep what the values
+    // stood for: the check accepts it, opening it adds them, and the next change fills them.
+    void earlierHistoryTableGetsItsColumns() {
+        for (const char* column : {"原值名称", "新值名称", "款项日期", "款项金额"})
+            fx->exec(QStringLiteral("ALTER TABLE CompactHistory DROP COLUMN %1")
+                         .arg(QString::fromUtf8(column)));
+        if (!TestServer::active()) // the check reads a register file
+            QCOMPARE(RegisterCheck::problem(fx->databasePath()), QString());
+        fx->addPartner(QStringLiteral("KH002"), QStringLiteral("华南客户"), true, false);
+        TDMod& dm = fx->openModule();
+        if (!TestServer::active())
+            QCOMPARE(RegisterCheck::problem(fx->databasePath()), QString());
+        Dataset* c = dm.TBCompacter;
+        c->edit();
+        c->fieldByName(QStringLiteral("SCNum"))->setValue(QStringLiteral("KH002"));
+        QVERIFY(c->post());
+        QCOMPARE(fx->count(History, QStringLiteral("原值 = 'KH001' AND 原值名称 = '华东客户' AND "
+                                                   "新值 = 'KH002' AND 新值名称 = '华南客户'")),
+                 1);
     }
 
     // A history table that lacks a column is no register of this version.

@@ -1,13 +1,16 @@
 // The change history as the user meets it: a contract edited in the editor and its history
-// opened from there and from the main window, a deleted contract found by its number, a save
+// opened from there and from the main window, a deleted contract found by its number with the
+// files that went with it, a partner changed and renumbered, an instalment changed, a save
 // that the register refuses, and the export offered only with the right 用户权限设置.
 #include "common/externalreaders.h"
 #include "common/testregistry.h"
 #include "common/userinput.h"
 #include "components/dateedit.h"
 #include "components/dbgrid.h"
+#include "contracts/scheduletab.h"
 #include "contracts/tformaddcom.h"
 #include "history/txgjilu.h"
+#include "masterdata/twldanwei.h"
 #include "platform/clock.h"
 #include "platform/gui/shellopen.h"
 #include "platform/paths.h"
@@ -16,6 +19,8 @@
 #include "shell/tfrmcompactmanager.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -49,11 +54,47 @@ Shown shownBy(const TXGJiLu& w) {
 
 QString row(const QString& action, const QString& number, const QString& item,
             const QString& before, const QString& after, const QString& who = "管理员") {
-    return QStringList{When, who, action, number, item, before, after}.join(u'|');
+    return QStringList{When, who, action, number, item, QString(), before, after}.join(u'|');
+}
+
+// A row of an instalment's change, which names the instalment.
+QString instalmentRow(const QString& action, const QString& instalment, const QString& item,
+                      const QString& before, const QString& after) {
+    return QStringList{When, "管理员", action, "HT001", item, instalment, before, after}.join(u'|');
 }
 
 void click(QWidget* w) {
     QTest::mouseClick(w, Qt::LeftButton);
+}
+
+QByteArray pattern(qint64 size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char('a' + (i * 7 + i / 1000) % 26);
+    return bytes;
+}
+
+QString sha256(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// Goes to the cell of the schedule, opens its editor with F2, replaces the text and confirms
+// with Enter.
+void editCell(ScheduleTab* tab, int row, int column, const QString& text) {
+    QWidget* editorWindow = tab->window();
+    if (!editorWindow->isActiveWindow()) {
+        editorWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editorWindow));
+    }
+    const QModelIndex index = tab->grid->model()->index(row, column);
+    tab->grid->setFocus();
+    if (tab->grid->currentIndex() != index)
+        QTest::mouseClick(tab->grid->viewport(), Qt::LeftButton, {},
+                          tab->grid->visualRect(index).center());
+    QTest::keyClick(tab->grid, Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    UserInput::type(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
 }
 
 } // namespace
@@ -166,6 +207,8 @@ private Q_SLOTS:
         ShellFixture::clickRow(f->main().wwDBGrid1, 0);
         f->dialogs().answer(Dialogs::Button::Yes);
         click(f->main().DelCompSBtn);
+        QCOMPARE(f->dialogs().texts(),
+                 QStringList{QStringLiteral("确定删除编号为：\r\nHT001记录吗？")});
         QCOMPARE(f->count(QStringLiteral("Compact")), 0);
         QCOMPARE(f->count(QStringLiteral("AccountReceive")), 0);
         QCOMPARE(stored(), (QStringList{"HT001|删除|应收款|应收日期|2024-06-30||管理员",
@@ -182,17 +225,19 @@ private Q_SLOTS:
         Shown shown;
         expectWindow(shown, QStringLiteral("ht001")); // numbers match without regard to case
         f->main().N18->trigger();
-        QCOMPARE(shown.rows,
-                 (QStringList{row("删除合同", "HT001", "往来单位编号", "KH001", ""),
-                              row("删除合同", "HT001", "收付类型", "收款", ""),
-                              row("删除合同", "HT001", "签订日期", "2024-03-05", ""),
-                              row("删除合同", "HT001", "合同金额", "1,000.00", ""),
-                              row("删除合同", "HT001", "合同名称", "办公设备采购", ""),
-                              row("删除合同", "HT001", "合同编号", "HT001", ""),
-                              row("删除应收款", "HT001", "发票额", "0.00", ""),
-                              row("删除应收款", "HT001", "实收金额", "500.00", ""),
-                              row("删除应收款", "HT001", "应收金额", "2,000.00", ""),
-                              row("删除应收款", "HT001", "应收日期", "2024-06-30", "")}));
+        const QString instalment = QStringLiteral("应收日期 2024-06-30，应收金额 2,000.00");
+        QCOMPARE(
+            shown.rows,
+            (QStringList{row("删除合同", "HT001", "往来单位", "KH001（华东客户）", ""),
+                         row("删除合同", "HT001", "收付类型", "收款", ""),
+                         row("删除合同", "HT001", "签订日期", "2024-03-05", ""),
+                         row("删除合同", "HT001", "合同金额", "1,000.00", ""),
+                         row("删除合同", "HT001", "合同名称", "办公设备采购", ""),
+                         row("删除合同", "HT001", "合同编号", "HT001", ""),
+                         instalmentRow("删除应收款", instalment, "发票额", "0.00", ""),
+                         instalmentRow("删除应收款", instalment, "实收金额", "500.00", ""),
+                         instalmentRow("删除应收款", instalment, "应收金额", "2,000.00", ""),
+                         instalmentRow("删除应收款", instalment, "应收日期", "2024-06-30", "")}));
         QCOMPARE(f->dialogs().count(), 1); // the delete question only
 
         // a number nobody ever used is said so
@@ -201,6 +246,157 @@ private Q_SLOTS:
         f->main().N18->trigger();
         QCOMPARE(none.count, QStringLiteral("共有  0  条记录"));
         QCOMPARE(f->dialogs().last().text, QStringLiteral("没有合同编号为“HT999”的修改记录。"));
+    }
+
+    // The files kept with a contract go with it: the question says how many and how large, and
+    // the history keeps each one's name, size and checksum. No answers No and keeps them.
+    void deletedContractWithFiles_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("否") << false;
+        QTest::newRow("是") << true;
+    }
+    void deletedContractWithFiles() {
+        QFETCH(bool, yes);
+        const QByteArray offer = pattern(1500000);
+        const QByteArray scan = pattern(4896849);
+        f->addStoredFile(m_contract, QStringLiteral("报价.xlsx"), offer);
+        f->addStoredFile(m_contract, QStringLiteral("合同扫描件.pdf"), scan);
+        QVERIFY(f->start());
+        ShellFixture::clickRow(f->main().wwDBGrid1, 0);
+        f->dialogs().answer(yes ? Dialogs::Button::Yes : Dialogs::Button::No);
+        click(f->main().DelCompSBtn);
+        QCOMPARE(f->dialogs().texts(),
+                 QStringList{QStringLiteral("确定删除编号为：\r\nHT001记录吗？\r\n“合同附件”中的 2 "
+                                            "个文件（共 6.1 MB）将一并删除，无法恢复。")});
+        QCOMPARE(f->dialogs().last().caption, QStringLiteral("删除记录"));
+        QCOMPARE(f->dialogs().last().defaultButton, Dialogs::Button::No);
+        QCOMPARE(f->count(QStringLiteral("Compact")), yes ? 0 : 1);
+        QCOMPARE(f->count(QStringLiteral("CompactFile")), yes ? 0 : 2);
+        QCOMPARE(f->count(QStringLiteral("CompactFilePart")), yes ? 0 : 7);
+        if (!yes) {
+            QCOMPARE(f->count(QStringLiteral("CompactHistory")), 0);
+            return;
+        }
+        QCOMPARE(stored().mid(0, 6),
+                 (QStringList{"HT001|删除|合同附件|文件名|报价.xlsx||管理员",
+                              "HT001|删除|合同附件|大小|1500000||管理员",
+                              "HT001|删除|合同附件|校验|" + sha256(offer) + "||管理员",
+                              "HT001|删除|合同附件|文件名|合同扫描件.pdf||管理员",
+                              "HT001|删除|合同附件|大小|4896849||管理员",
+                              "HT001|删除|合同附件|校验|" + sha256(scan) + "||管理员"}));
+
+        Shown shown;
+        expectWindow(shown, QStringLiteral("HT001"));
+        f->main().N18->trigger();
+        QCOMPARE(shown.rows.mid(6),
+                 (QStringList{
+                     row("删除合同附件", "HT001", "校验值（SHA-256）", sha256(scan), ""),
+                     row("删除合同附件", "HT001", "大小", "4.7 MB（4,896,849 字节）", ""),
+                     row("删除合同附件", "HT001", "文件名", "合同扫描件.pdf", ""),
+                     row("删除合同附件", "HT001", "校验值（SHA-256）", sha256(offer), ""),
+                     row("删除合同附件", "HT001", "大小", "1.4 MB（1,500,000 字节）", ""),
+                     row("删除合同附件", "HT001", "文件名", "报价.xlsx", ""),
+                 }));
+    }
+
+    // A partner chosen in the editor shows with its number and name; renumbering and renaming
+    // the partner later leaves that row as it was and adds one to every contract of the
+    // partner, by the operator who did it.
+    void partnerAsItWas() {
+        f->addPartner(QStringLiteral("KH002"), QStringLiteral("华南客户"), true, false);
+        f->RegisterFixture::addContract(QStringLiteral("HT002"), QStringLiteral("仓储服务"),
+                                        QStringLiteral("KH002"), QStringLiteral("收款"), 300);
+        f->RegisterFixture::addContract(QStringLiteral("HT003"), QStringLiteral("运输服务"),
+                                        QStringLiteral("KH001"), QStringLiteral("收款"), 300);
+        QVERIFY(f->start());
+        Shown chosen;
+        editThenOpenHistory(
+            [](TFormAddCom* e) {
+                UserInput::choose(e->DBLookupComboBox1, QStringLiteral("华南客户"));
+            },
+            chosen);
+        const QStringList first{
+            row("修改合同", "HT001", "修改人", "", "管理员"),
+            row("修改合同", "HT001", "往来单位", "KH001（华东客户）", "KH002（华南客户）")};
+        QCOMPARE(chosen.rows, first);
+
+        f->modal.then([](QDialog* dialog) {
+            auto* w = static_cast<TWLDanWei*>(dialog);
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            ShellFixture::clickRow(w->wwDBGrid1, 1);
+            click(w->Button4);
+            UserInput::type(w->DBEdit1, QStringLiteral("KH002X"));
+            UserInput::type(w->DBEdit2, QStringLiteral("华南客户集团"));
+            click(w->Button5);
+            click(w->Button3);
+        });
+        f->main().N7->trigger();
+        QCOMPARE(f->modal.pending(), 0);
+        QCOMPARE(f->count(QStringLiteral("Compact"), QStringLiteral("SCNum = 'KH002X'")), 2);
+
+        const QString renumbered =
+            row("修改合同", "HT001", "往来单位", "KH002（华南客户）", "KH002X（华南客户集团）");
+        Shown after;
+        expectWindow(after, QStringLiteral("HT001"));
+        f->main().N18->trigger();
+        QCOMPARE(after.rows, QStringList{renumbered} + first);
+        Shown other;
+        expectWindow(other, QStringLiteral("HT002"));
+        f->main().N18->trigger();
+        QCOMPARE(other.rows, QStringList{QString(renumbered).replace("HT001", "HT002")});
+        Shown untouched; // KH001's contract kept its partner
+        expectWindow(untouched, QStringLiteral("HT003"));
+        f->main().N18->trigger();
+        QCOMPARE(untouched.count, QStringLiteral("共有  0  条记录"));
+    }
+
+    // Every change of an instalment names the instalment by its due date and amount as they
+    // were then; deleting it names it by its last ones.
+    void instalmentNamed_data() {
+        QTest::addColumn<QString>("direction");
+        QTest::newRow("应收款") << "收款";
+        QTest::newRow("应付款") << "付款";
+    }
+    void instalmentNamed() {
+        QFETCH(QString, direction);
+        const bool receivable = direction == QStringLiteral("收款");
+        const QString side = receivable ? QStringLiteral("应收") : QStringLiteral("应付");
+        const QString done = receivable ? QStringLiteral("实收") : QStringLiteral("实付");
+        const QString subject = receivable ? QStringLiteral("应收款") : QStringLiteral("应付款");
+        f->exec(QStringLiteral("UPDATE Compact SET 收付类型 = ? WHERE CompactID = ?"),
+                {direction, m_contract});
+        for (const auto& [due, amount] :
+             {std::pair{QDate(2026, 10, 31), 5000}, std::pair{QDate(2026, 12, 31), 3000}}) {
+            if (receivable)
+                f->RegisterFixture::addReceivable(m_contract, due, amount, amount);
+            else
+                f->RegisterFixture::addPayable(m_contract, due, amount, amount);
+        }
+        f->exec(QStringLiteral("UPDATE %1 SET %2日期 = '2026-11-18'")
+                    .arg(receivable ? QStringLiteral("AccountReceive")
+                                    : QStringLiteral("AccountPayable"),
+                         done));
+        QVERIFY(f->start());
+        Shown shown;
+        editThenOpenHistory(
+            [receivable](TFormAddCom* e) {
+                ScheduleTab* tab = receivable ? e->receivables : e->payables;
+                e->PageControl1->setCurrentWidget(tab);
+                editCell(tab, 0, 3, QString()); // the settlement date of the first
+                editCell(tab, 1, 0, QStringLiteral("2027-01-15")); // the due date of the second
+                editCell(tab, 1, 2, QStringLiteral("1000"));
+            },
+            shown);
+        const QString first = QStringLiteral("%1日期 2026-10-31，%1金额 5,000.00").arg(side);
+        const QString second = QStringLiteral("%1日期 2027-01-15，%1金额 3,000.00").arg(side);
+        QCOMPARE(
+            shown.rows,
+            (QStringList{
+                row("修改合同", "HT001", "修改人", "", "管理员"),
+                instalmentRow("修改" + subject, second, done + "金额", "3,000.00", "1,000.00"),
+                instalmentRow("修改" + subject, second, side + "日期", "2026-12-31", "2027-01-15"),
+                instalmentRow("修改" + subject, first, done + "日期", "2026-11-18", "")}));
     }
 
     // Another program changed the contract meanwhile: the save is refused and leaves no history.
@@ -264,7 +460,7 @@ private Q_SLOTS:
                 cells << c.toArray().at(1).toString();
             lines << cells.join(u'|');
         }
-        QCOMPARE(lines.first(), QStringLiteral("时间|操作员|操作|合同编号|项目|原值|新值"));
+        QCOMPARE(lines.first(), QStringLiteral("时间|操作员|操作|合同编号|项目|款项|原值|新值"));
         QCOMPARE(lines.mid(1), shown.rows);
     }
 };

@@ -1,6 +1,6 @@
 // What contracts name stays named: a partner or department that contracts use is not deleted, a
-// new partner number or department name reaches its contracts, and the logged-in operator keeps
-// his rights and his name in the status bar through a rename.
+// new partner number or department name reaches its contracts and their history, and the
+// logged-in operator keeps his rights and his name in the status bar through a rename.
 #include "common/testregistry.h"
 #include "components/dbgrid.h"
 #include "contracts/tformaddcom.h"
@@ -217,6 +217,11 @@ private Q_SLOTS:
                      QStringList({QStringLiteral("财务部"), QStringLiteral("市场部")}));
         });
         QCOMPARE(f->count(QStringLiteral("Compact"), QStringLiteral("所属部门 = '市场部'")), 2);
+        // each contract's history says so
+        QCOMPARE(f->count(QStringLiteral("CompactHistory"),
+                          QStringLiteral("操作 = '修改' AND 字段 = '所属部门' AND 原值 = '销售部' "
+                                         "AND 新值 = '市场部' AND 操作员 = '管理员'")),
+                 2);
         QCOMPARE(MasterDataFixture::column(f->main().wwDBGrid1, DepartmentColumn),
                  QStringList(2, QStringLiteral("市场部")));
         // the department no contract names goes as before

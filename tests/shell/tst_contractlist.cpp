@@ -322,7 +322,9 @@ private Q_SLOTS:
         QTest::mouseClick(f.main().DelCompSBtn, Qt::LeftButton);
         QCOMPARE(f.dialogs().count(), 1);
         QCOMPARE(f.dialogs().last().caption, QStringLiteral("删除记录"));
-        QCOMPARE(f.dialogs().last().text, QStringLiteral("确定删除编号为：\r\nHT-002记录吗？"));
+        QCOMPARE(f.dialogs().last().text,
+                 QStringLiteral("确定删除编号为：\r\nHT-002记录吗？\r\n“合同附件”中的 1 个文件（共 "
+                                "2.9 KB）将一并删除，无法恢复。"));
         QCOMPARE(f.dialogs().last().icon, Dialogs::Icon::Question);
         QCOMPARE(f.dialogs().last().buttons, Dialogs::Button::Yes | Dialogs::Button::No);
         const bool deleted = answer == int(Dialogs::Button::Yes);
