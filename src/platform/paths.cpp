@@ -84,6 +84,20 @@ QString backupFolder() {
     return mapped(QStringLiteral("D:\\ZanbookBack"));
 }
 
+QString backupFolderFor(const QString& registerFile) {
+    const QString file = QDir::cleanPath(QFileInfo(registerFile).absoluteFilePath());
+#ifdef Q_OS_WIN
+    return file.compare(databaseFile(), Qt::CaseInsensitive) == 0 ? backupFolder() : QString();
+#else
+    // both lie below the root: what follows it is the same below any other
+    const qsizetype rootLength = root().size();
+    const QString own = databaseFile().mid(rootLength);
+    if (!file.endsWith(own))
+        return {};
+    return file.chopped(own.size()) + backupFolder().mid(rootLength);
+#endif
+}
+
 QString settingsFile() {
     if (!g_settingsFile.isEmpty())
         return g_settingsFile;

@@ -25,6 +25,9 @@ QString registerAddress();
 // Empty goes back to Settings.ini and the file.
 void setRegisterAddress(const QString& address);
 QString backupFolder();
+// The backup folder that goes with a register file at the program's own place below any root
+// ("<root>/C/Zanbook/Hestrel.mdb" gives "<root>/D/ZanbookBack"); empty for a file elsewhere.
+QString backupFolderFor(const QString& registerFile);
 
 // Unless overridden: Settings.ini in the per-user config folder of an installed program
 // (~/.config/Qintara/Settings.ini), else in the folder of the running executable.

@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -89,6 +91,37 @@ private Q_SLOTS:
         for (const char* right : {"增加", "删除", "修改", "用户权限设置", "数据备份", "数据恢复"})
             QVERIFY2(dm.TBOperator->fieldByName(QString::fromUtf8(right))->asBoolean(), right);
         QVERIFY(dm.TBOperator->fieldByName(QStringLiteral("Password"))->asString().isEmpty());
+    }
+
+    // A register made at the program's own place below a root gets the backup folder of that
+    // root, where the backup window proposes its copies; one made elsewhere gets none.
+    void backupFolderWithTheRegister_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("file");        // below the temporary folder
+        QTest::addColumn<QStringList>("folders"); // all there are below it afterwards
+        const QString own = QStringLiteral("root/C/Zanbook/Hestrel.mdb");
+        const QStringList made{"root", "root/C", "root/C/Zanbook", "root/D", "root/D/ZanbookBack"};
+        QTest::newRow("init") << "init" << own << made;
+        QTest::newRow("demo") << "demo" << own << made;
+        QTest::newRow("elsewhere")
+            << "init"
+            << "root/registers/Hestrel.mdb" << QStringList{"root", "root/registers"};
+    }
+    void backupFolderWithTheRegister() {
+        QFETCH(QString, command);
+        QFETCH(QString, file);
+        QFETCH(QStringList, folders);
+        QTemporaryDir dir;
+        const Run run = tool({command, dir.filePath(file)});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QCOMPARE(run.err, QString());
+        QStringList found;
+        QDirIterator it(dir.path(), QDir::Dirs | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << QDir(dir.path()).relativeFilePath(it.next());
+        found.sort();
+        QCOMPARE(found, folders);
     }
 
     void demoHasPromisedShape() {
