@@ -1,7 +1,9 @@
 #include "common/damagedregister.h"
+#include "common/newerregister.h"
 #include "common/testregistry.h"
 #include "components/dbgrid.h"
 #include "data/registerrestore.h"
+#include "data/schema.h"
 #include "data/tdmod.h"
 #include "platform/clock.h"
 #include "safety/thfu.h"
@@ -98,7 +100,8 @@ void asEarlierVersionLeftIt(const QString& path) {
                        << q.value(1).toString().remove(QStringLiteral(" INDEXED BY Compact_List"));
     });
     QCOMPARE(statements.size(), 8);
-    run(path, statements << QStringLiteral("DROP INDEX Compact_List")
+    run(path, statements << QStringLiteral("PRAGMA user_version = 0")
+                         << QStringLiteral("DROP INDEX Compact_List")
                          << QStringLiteral("CREATE INDEX AccountReceive_CompactID ON "
                                            "AccountReceive (CompactID)")
                          << QStringLiteral("CREATE INDEX AccountPayable_CompactID ON "
@@ -162,6 +165,8 @@ void makeBadFile(const QString& kind, const QString& path, const QString& good) 
             DamagedRegister::cutShort(path, 100);
         else if (kind == QLatin1String("text index damaged"))
             DamagedRegister::textIndexDamaged(path);
+        else if (kind == QLatin1String("newer version"))
+            run(path, NewerRegister::statements(false));
     }
 }
 
@@ -275,6 +280,7 @@ private Q_SLOTS:
                     QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN "
                                    "('AccountReceive_CompactID', 'AccountPayable_CompactID')")),
             0);
+        QCOMPARE(countIn(f.databasePath(), QStringLiteral("PRAGMA user_version")), Schema::Version);
         f.dm().readInstalments(f.dm().TBShoukuan);
         QCOMPARE(f.dm().TBShoukuan->recordCount(), 3);
     }
@@ -364,6 +370,7 @@ private Q_SLOTS:
             {"index disagrees with table", damaged},
             {"cut short", incomplete},
             {"text index damaged", QStringLiteral("合同内容的全文索引已损坏")},
+            {"newer version", NewerRegister::told()},
             {"live file", QStringLiteral("所选文件就是正在使用的数据库")}};
         for (const auto& [kind, reason] : rows)
             QTest::newRow(kind) << QString::fromUtf8(kind) << reason;

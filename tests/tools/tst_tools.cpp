@@ -1,8 +1,10 @@
 // The qintara-db tool, run as a process the way a developer or the benchmark runner runs it.
 #include "common/damagedregister.h"
+#include "common/newerregister.h"
 #include "common/testregistry.h"
 #include "common/testserver.h"
 #include "data/passwordhash.h"
+#include "data/registeraddress.h"
 #include "data/tdmod.h"
 #include "platform/profilefile.h"
 
@@ -299,6 +301,7 @@ private Q_SLOTS:
         QTest::newRow("stored files whole") << "files" << QString();
         QTest::newRow("stored file cut short")
             << "file cut" << QStringLiteral("存入的合同文件已损坏（大小与内容不符）");
+        QTest::newRow("made by a newer program") << "newer" << NewerRegister::told();
     }
     void checkFindsDamage() {
         QFETCH(QString, kind);
@@ -317,6 +320,8 @@ private Q_SLOTS:
                 DamagedRegister::cutShort(path, 100);
             else if (kind == QLatin1String("text"))
                 DamagedRegister::textIndexDamaged(path);
+            else if (kind == QLatin1String("newer"))
+                DamagedRegister::run(path, NewerRegister::statements(false));
             if (kind.startsWith(QLatin1String("file")))
                 QCOMPARE(
                     tool({QStringLiteral("files"), path, QStringLiteral("--files"),
@@ -440,6 +445,29 @@ private Q_SLOTS:
                     .err.endsWith(QStringLiteral("服务器上没有这个数据库\n")));
         QVERIFY(tool({QStringLiteral("check"), unreachable})
                     .err.contains(QStringLiteral("无法连接数据库服务器 localhost:1/qintara：")));
+    }
+
+    // A register a newer program has changed is named as such by the check, which changes
+    // nothing in it.
+    void checkNamesANewerRegister() {
+        const QString url = freshUrl();
+        QCOMPARE(tool({QStringLiteral("init"), url}).code, 0);
+        {
+            Database db;
+            db.open(url);
+            for (const QString& statement : NewerRegister::statements(true)) {
+                QSqlQuery q(db.connection());
+                QVERIFY2(q.exec(statement), qPrintable(statement));
+            }
+        }
+        for (int twice = 0; twice < 2; ++twice) {
+            const Run run = tool({QStringLiteral("check"), url});
+            QCOMPARE(run.code, 1);
+            QCOMPARE(run.out, QString());
+            QCOMPARE(run.err, QStringLiteral("qintara-db: %1: 无法打开服务器数据库 %2：%3\n")
+                                  .arg(url, RegisterAddress::shown(url), NewerRegister::told()));
+        }
+        TestServer::drop(url);
     }
 
 private:
