@@ -64,6 +64,10 @@ QString databaseFile() {
     return mapped(databaseName());
 }
 
+QString withRegisterName(QString text) {
+    return text.replace(databaseFile(), databaseName());
+}
+
 QString registerAddress() {
     if (!g_registerAddress.isEmpty())
         return g_registerAddress;

@@ -18,6 +18,8 @@ void setRoot(const QString& root);
 // that stands for it here.
 QString databaseName();
 QString databaseFile();
+// A text that may name the register's file here, with the register named as the user knows it.
+QString withRegisterName(QString text);
 // Where the register is: the address given on the command line (--database), else the
 // "Database" of Settings.ini's [Settings] section, else databaseFile(). A server address is a
 // postgresql:// URL.

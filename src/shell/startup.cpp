@@ -133,9 +133,8 @@ bool Startup::createDataModule() {
     } catch (const DataError& e) {
         // the text names the file and why it cannot be used; the user knows the file by the
         // program's own path, not by the folder that stands for its drive on this machine
-        QString text = e.text();
-        text.replace(Paths::databaseFile(), Paths::databaseName());
-        Dialogs::message(QStringLiteral("警告"), text, Dialogs::Icon::Warning, Dialogs::Button::Ok);
+        Dialogs::message(QStringLiteral("警告"), Paths::withRegisterName(e.text()),
+                         Dialogs::Icon::Warning, Dialogs::Button::Ok);
         return false;
     }
     c.frmCompactManager->bindData(*c.DMod);
