@@ -8,6 +8,7 @@
 #include "data/serverschema.h"
 #include "data/settledcopy.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -74,6 +75,15 @@ void report(const QString& path, const Generator::Counts& c, qint64 ms) {
         c.receivable, c.payable, c.stampTax, c.operators, double(ms) / 1000.0);
 }
 
+// A register at the program's own place gets its backup folder, where the backup window
+// proposes the copies; without it the window would propose them beside the register.
+void makeBackupFolder(const QString& path) {
+    const QString folder = Paths::backupFolderFor(path);
+    if (!folder.isEmpty() && !QDir().mkpath(folder))
+        std::fprintf(stderr, "qintara-db: cannot create the backup folder %s\n",
+                     qUtf8Printable(QDir::toNativeSeparators(folder)));
+}
+
 // Creates the register (and its folder), fills it, and removes it again when filling fails.
 int create(const QString& path, const std::function<Generator::Counts(Database&)>& fill) {
     const QFileInfo info(path);
@@ -104,6 +114,8 @@ int create(const QString& path, const std::function<Generator::Counts(Database&)
             return fail(e.text());
         }
     }
+    if (!server)
+        makeBackupFolder(path);
     if (!fill)
         counts.operators = 1;
     report(RegisterAddress::shown(path), counts, timer.elapsed());

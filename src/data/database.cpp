@@ -91,6 +91,7 @@ void Database::open(const QString& path) {
     Schema::addTextIndex(m_db);
     Schema::upgrade(m_db);
     OperatorPasswords::hashPlain(m_db);
+    Schema::recordVersion(m_db);
 }
 
 void Database::openVerified(const QString& path) {
@@ -157,6 +158,14 @@ void Database::verifySchema() {
                 return name;
         return QString();
     };
+    // a register of a newer program is told as such, whatever else its schema holds or lacks
+    if (tables.contains(QStringLiteral("compact")))
+        if (const QString newer = Schema::newerProblem(Schema::storedVersion(m_db));
+            !newer.isEmpty())
+            throw DataError(onServer()
+                                ? QStringLiteral("无法打开服务器数据库 %1：%2")
+                                      .arg(RegisterAddress::shown(m_path), newer)
+                                : QStringLiteral("无法打开数据库文件 %1：%2").arg(m_path, newer));
     QString gone = missing(Schema::requiredTables(), tables);
     if (gone.isEmpty())
         gone = missing(Schema::requiredViews(), views);

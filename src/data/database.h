@@ -17,8 +17,9 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens an existing register; throws DataError when the file is missing, the server cannot
-    // be reached, or what is there is not a database or lacks one of the tables or views. Adds
-    // the contract-text index when it is missing.
+    // be reached, or what is there is not a database, lacks one of the tables or views, or
+    // comes from a newer program (Schema::Version). Brings a register of an earlier version up
+    // to date (the contract-text index among others) and records this version in it.
     void open(const QString& address);
     // Creates a new empty register (schema, contract types, the first operator) and opens it;
     // refuses to overwrite an existing file or a server database that holds a register.

@@ -130,6 +130,17 @@ void checkColumns(sqlite3* h) {
         throw Unusable{missing};
 }
 
+// A register a newer program made is refused before its schema is weighed; a file without
+// the contract table is no register at all, whatever version it records.
+void checkVersion(sqlite3* h) {
+    if (single(h, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'Compact' "
+                  "COLLATE NOCASE") == QLatin1String("0"))
+        return;
+    const QString newer = Schema::newerProblem(single(h, "PRAGMA user_version").toInt());
+    if (!newer.isEmpty())
+        throw Unusable{newer};
+}
+
 void checkSize(sqlite3* h, const QString& path) {
     const qint64 pageSize = single(h, "PRAGMA page_size").toLongLong();
     const qint64 pages = single(h, "PRAGMA page_count").toLongLong();
@@ -245,6 +256,7 @@ QString problem(const QString& path, const std::function<void()>& busy) {
             return QStringLiteral("文件不存在");
         checkHeader(path);
         Handle h = openForCheck(path);
+        checkVersion(h.get());
         checkColumns(h.get());
         checkSize(h.get(), path);
         Handle text = openForCheck(path);

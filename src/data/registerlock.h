@@ -22,6 +22,8 @@ public:
     // program holds it. A register folder that does not exist needs no lock: true.
     bool acquire(const QString& registerPath, Holder* holder = nullptr);
     void release();
+    // Whether this program holds a lock now (none for a register folder that was not there).
+    bool held() const { return !m_path.isEmpty(); }
 
     static QString lockName(const QString& registerPath);
     // What a lock file of the process pid on this machine holds.

@@ -71,9 +71,32 @@ void RegisterRestore::run(const QString& picked, const DurableFile::Progress& pr
         throw Refused(QStringLiteral("所选文件就是正在使用的数据库"));
     // A fresh token: no name of a restore stopped earlier is ever reused.
     const QString token = QUuid::createUuid().toString(QUuid::Id128);
+    try {
+        runOnFile(picked, live, token);
+    } catch (const FileError& e) {
+        throw FileError(fileShown(e.path(), picked, live, token), e.reason());
+    }
+}
+
+// The user knows the files by the picked one and the register: a side file SQLite keeps
+// stands for its database, and the restore's own files beside the register for the register.
+QString RegisterRestore::fileShown(const QString& path, const QString& picked, const QString& live,
+                                   const QString& token) {
+    QString file = path;
+    for (const QString& suffix : SettledCopy::sideSuffixes())
+        if (file.endsWith(suffix))
+            file.chop(suffix.size());
+    if (file == picked)
+        return picked;
+    if (file == live || file == incomingName(live, token) || file == asideName(live, token))
+        return live;
+    return path;
+}
+
+void RegisterRestore::runOnFile(const QString& picked, const QString& live, const QString& token) {
     const QString incoming = incomingName(live, token);
     // The copy is made and checked while the live register stays open and untouched.
-    if (const QString why = SettledCopy::make(picked, incoming, progress); !why.isEmpty())
+    if (const QString why = SettledCopy::make(picked, incoming, m_progress); !why.isEmpty())
         throw Refused(why);
     try {
         reached(Step::Copied);

@@ -34,7 +34,8 @@ public:
     // Replaces the live register by a copy of picked and opens again, on it, every dataset
     // that was open.
     // Throws Refused as above; DurableFile::FileError when the files cannot be moved or
-    // written (the previous register is open again); DataError when even the previous
+    // written (the previous register is open again), naming the picked file or the register,
+    // never a file of the restore's own nor a side file; DataError when even the previous
     // register cannot be opened again (it stays on the disk, recover puts it in place).
     void run(const QString& picked, const DurableFile::Progress& progress = {});
 
@@ -60,6 +61,9 @@ public:
 private:
     void reached(Step step);
     std::vector<Dataset*> openDatasets() const;
+    void runOnFile(const QString& picked, const QString& live, const QString& token);
+    static QString fileShown(const QString& path, const QString& picked, const QString& live,
+                             const QString& token);
     void runOnServer(const QString& picked);
     void dropSideFiles(const QString& live, const std::vector<Dataset*>& order);
     void busy() const;

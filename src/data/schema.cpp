@@ -374,9 +374,56 @@ template <size_t N> bool allOrNothing(QSqlDatabase& db, const char* const (&stat
     }
 }
 
+QString currentSchema(QSqlDatabase& db) {
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT current_schema()")) && q.next() ? q.value(0).toString()
+                                                                         : QString();
+}
+
+// The statements that record the version: on a file in its header, on a server in its table.
+QStringList versionRecord(QSqlDatabase& db) {
+    const QString version = QString::number(Schema::Version);
+    if (!Database::onServer(db))
+        return {QStringLiteral("PRAGMA user_version = ") + version};
+    return ServerSchema::versionStatements() +
+           QStringList{
+               QStringLiteral("DELETE FROM SchemaVersion"),
+               QStringLiteral("INSERT INTO SchemaVersion (Version) VALUES (%1)").arg(version)};
+}
+
 } // namespace
 
 namespace Schema {
+
+int storedVersion(QSqlDatabase& db) {
+    if (Database::onServer(db))
+        return ServerSchema::storedVersion(db, currentSchema(db));
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("PRAGMA user_version")) && q.next() ? q.value(0).toInt() : 0;
+}
+
+void recordVersion(QSqlDatabase& db) {
+    if (storedVersion(db) >= Version)
+        return;
+    try {
+        Database::Savepoint savepoint(db);
+        QSqlQuery q(db);
+        for (const QString& statement : versionRecord(db))
+            if (!q.exec(statement))
+                return;
+        savepoint.release();
+    } catch (const DataError&) {
+    }
+}
+
+QString newerProblem(int stored) {
+    if (stored <= Version)
+        return {};
+    return QStringLiteral("数据库来自较新版本的程序（数据库结构版本 %1，本程序支持的版本为 %2），"
+                          "本程序不能使用")
+        .arg(stored)
+        .arg(Version);
+}
 
 const QString TextIndex = QStringLiteral("CompactText");
 const QString HistoryTable = QStringLiteral("CompactHistory");
@@ -509,6 +556,8 @@ void create(QSqlDatabase& db) {
             exec(db, statement);
         if (!addHistory(db))
             throw DataError(QStringLiteral("无法建立合同修改记录表"));
+        for (const QString& statement : versionRecord(db))
+            exec(db, statement);
         QSqlQuery insert(db);
         insert.prepare(QStringLiteral("INSERT INTO CompactType (类型名称) VALUES (?)"));
         for (const QString& type : contractTypes()) {

@@ -26,6 +26,20 @@ const QHash<QString, QStringList>& columnsAddedOnOpen();
 // store cannot tell money or dates from plain numbers and text. nullopt for other names.
 std::optional<FieldType> columnType(const QString& column);
 
+// The version of the schema this program makes and works on, recorded in the register
+// (SQLite's user_version; a one-row table on a server). Raised with every change of the schema
+// that an earlier program would not keep whole: a register recording a higher version comes
+// from a newer program and is refused. A register made before versions were recorded has 0.
+inline constexpr int Version = 1;
+// The version a register records; 0 when it records none.
+int storedVersion(QSqlDatabase& db);
+// Records Version in a register that records a lower one, once opening has brought it up to
+// date; leaves a register that cannot be written as it is.
+void recordVersion(QSqlDatabase& db);
+// Why a register recording version stored is not used, naming both versions in the user's
+// words and without the register's name; empty when this program knows that version.
+QString newerProblem(int stored);
+
 // Creates every table, index and view and the contract types in an empty database.
 void create(QSqlDatabase& db);
 // The query that lists "type, name" of every table and view of the register.

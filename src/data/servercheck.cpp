@@ -2,6 +2,7 @@
 
 #include "registercheck.h"
 #include "schema.h"
+#include "serverschema.h"
 #include "sqldialect.h"
 
 #include <QSqlQuery>
@@ -80,7 +81,9 @@ namespace ServerCheck {
 
 QString problem(QSqlDatabase& db, const QString& schema) {
     try {
-        QString why = columnsProblem(db, schema);
+        QString why = Schema::newerProblem(ServerSchema::storedVersion(db, schema));
+        if (why.isEmpty())
+            why = columnsProblem(db, schema);
         if (why.isEmpty())
             why = unreadable(db, schema);
         if (why.isEmpty())

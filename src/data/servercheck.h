@@ -1,7 +1,8 @@
 #pragma once
 // Whether the register in a schema on a PostgreSQL server is usable, as the file check asks of
-// a file: every table, view and column of the program's schema, every table and view readable
-// through, and the stored contract files' parts adding up to their sizes.
+// a file: no newer schema version than this program's, every table, view and column of the
+// program's schema, every table and view readable through, and the stored contract files'
+// parts adding up to their sizes.
 #include <QSqlDatabase>
 #include <QString>
 

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "schema.h"
+#include "sqldialect.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -209,6 +210,30 @@ bool announcesChanges(QSqlDatabase& db) {
     return q.exec(QStringLiteral("SELECT count(*) FROM pg_trigger t JOIN pg_proc p ON p.oid = "
                                  "t.tgfoid WHERE p.proname = 'qintara_notify'")) &&
            q.next() && q.value(0).toInt() >= 6;
+}
+
+const QStringList& versionStatements() {
+    static const QStringList statements{
+        QStringLiteral("CREATE TABLE IF NOT EXISTS SchemaVersion (Version integer NOT NULL)"),
+        // one row: every row holds the same key
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS schemaversion_single ON SchemaVersion "
+                       "((true))")};
+    return statements;
+}
+
+int storedVersion(QSqlDatabase& db, const QString& schema) {
+    // asked first, so that a transaction the caller is in survives a register without the table
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema "
+                             "= ? AND table_name = ?"));
+    q.addBindValue(schema);
+    q.addBindValue(QStringLiteral("schemaversion")); // the unquoted name, folded
+    if (!q.exec() || !q.next() || q.value(0).toInt() == 0)
+        return 0;
+    q.finish();
+    const bool read = q.exec(QStringLiteral("SELECT max(version) FROM %1.schemaversion")
+                                 .arg(SqlDialect::identifier(schema)));
+    return read && q.next() ? q.value(0).toInt() : 0;
 }
 
 QString objectsQuery() {

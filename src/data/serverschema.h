@@ -43,6 +43,12 @@ const QStringList& notificationStatements();
 // Whether the register has every trigger those statements make.
 bool announcesChanges(QSqlDatabase& db);
 
+// The statements that make the one-row table SchemaVersion, which records the schema's version
+// (Schema::Version) on a server; each may run again.
+const QStringList& versionStatements();
+// The version the register in schema records; 0 when it has no such table.
+int storedVersion(QSqlDatabase& db, const QString& schema);
+
 // "type, name" rows for every table and view of the register's schema on the server.
 QString objectsQuery();
 // Moves every identity past the largest key a bulk load wrote itself.

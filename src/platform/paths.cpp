@@ -64,6 +64,10 @@ QString databaseFile() {
     return mapped(databaseName());
 }
 
+QString withRegisterName(QString text) {
+    return text.replace(databaseFile(), databaseName());
+}
+
 QString registerAddress() {
     if (!g_registerAddress.isEmpty())
         return g_registerAddress;
@@ -82,6 +86,20 @@ void setRegisterAddress(const QString& address) {
 
 QString backupFolder() {
     return mapped(QStringLiteral("D:\\ZanbookBack"));
+}
+
+QString backupFolderFor(const QString& registerFile) {
+    const QString file = QDir::cleanPath(QFileInfo(registerFile).absoluteFilePath());
+#ifdef Q_OS_WIN
+    return file.compare(databaseFile(), Qt::CaseInsensitive) == 0 ? backupFolder() : QString();
+#else
+    // both lie below the root: what follows it is the same below any other
+    const qsizetype rootLength = root().size();
+    const QString own = databaseFile().mid(rootLength);
+    if (!file.endsWith(own))
+        return {};
+    return file.chopped(own.size()) + backupFolder().mid(rootLength);
+#endif
 }
 
 QString settingsFile() {

@@ -18,6 +18,8 @@ void setRoot(const QString& root);
 // that stands for it here.
 QString databaseName();
 QString databaseFile();
+// A text that may name the register's file here, with the register named as the user knows it.
+QString withRegisterName(QString text);
 // Where the register is: the address given on the command line (--database), else the
 // "Database" of Settings.ini's [Settings] section, else databaseFile(). A server address is a
 // postgresql:// URL.
@@ -25,6 +27,9 @@ QString registerAddress();
 // Empty goes back to Settings.ini and the file.
 void setRegisterAddress(const QString& address);
 QString backupFolder();
+// The backup folder that goes with a register file at the program's own place below any root
+// ("<root>/C/Zanbook/Hestrel.mdb" gives "<root>/D/ZanbookBack"); empty for a file elsewhere.
+QString backupFolderFor(const QString& registerFile);
 
 // Unless overridden: Settings.ini in the per-user config folder of an installed program
 // (~/.config/Qintara/Settings.ini), else in the folder of the running executable.

@@ -111,7 +111,7 @@ bool THFu::restore(const QString& picked) {
                              .arg(shown(e.path()), e.reason()),
                          Dialogs::Icon::None, Dialogs::Button::Ok);
     } catch (const DataError& e) {
-        Dialogs::showError(e.text());
+        Dialogs::showError(Paths::withRegisterName(e.text()));
     }
     showContracts();
     return false;

@@ -79,10 +79,9 @@ Startup::~Startup() {
 
 bool Startup::run() {
     ProgramExit::reset();
-    // the lock and a stopped restore come first: a register put back is no first start; a
-    // register on a server has neither lock file nor first start, the server keeps it
+    // a register on a server has neither lock file nor first start, the server keeps it
     const bool server = RegisterAddress::isServer(Paths::registerAddress());
-    if (!server && (!RegisterAtStart::prepare(m_lock) || !FirstStart::prepare()))
+    if (!server && !prepareFile())
         return false;
     AppContext& c = app();
     c.frmCompactManager = new TfrmCompactManager;
@@ -90,6 +89,15 @@ bool Startup::run() {
         return false;
     c.frmCompactManager->showWindow();
     return !ProgramExit::requested();
+}
+
+// The lock and a stopped restore come first: a register put back is no first start. A
+// register the first start has just made, in a folder that was not there, has no lock yet: it
+// is taken before anything opens the register.
+bool Startup::prepareFile() {
+    if (!RegisterAtStart::prepare(m_lock) || !FirstStart::prepare())
+        return false;
+    return m_lock.held() || RegisterAtStart::prepare(m_lock);
 }
 
 bool Startup::createWindows() {
@@ -125,9 +133,8 @@ bool Startup::createDataModule() {
     } catch (const DataError& e) {
         // the text names the file and why it cannot be used; the user knows the file by the
         // program's own path, not by the folder that stands for its drive on this machine
-        QString text = e.text();
-        text.replace(Paths::databaseFile(), Paths::databaseName());
-        Dialogs::message(QStringLiteral("警告"), text, Dialogs::Icon::Warning, Dialogs::Button::Ok);
+        Dialogs::message(QStringLiteral("警告"), Paths::withRegisterName(e.text()),
+                         Dialogs::Icon::Warning, Dialogs::Button::Ok);
         return false;
     }
     c.frmCompactManager->bindData(*c.DMod);

@@ -16,6 +16,7 @@ public:
     bool run();
 
 private:
+    bool prepareFile();
     bool createWindows();
     bool createDataModule();
 

@@ -1,3 +1,4 @@
+#include "common/newerregister.h"
 #include "common/registerfixture.h"
 #include "common/testregistry.h"
 #include "common/testserver.h"
@@ -26,6 +27,7 @@ private Q_SLOTS:
                                       << "缺少 合同_印花税";
         QTest::newRow("lacks a table") << "notable"
                                        << "缺少 Operator";
+        QTest::newRow("made by a newer program") << "newer" << NewerRegister::told();
     }
     void openRefusesFilesThatAreNoRegister() {
         QFETCH(QString, kind);
@@ -40,9 +42,13 @@ private Q_SLOTS:
             Database db;
             db.create(path);
             QSqlQuery q(db.connection());
-            QVERIFY(q.exec(kind == QLatin1String("noview")
-                               ? QStringLiteral("DROP VIEW 合同_印花税")
-                               : QStringLiteral("DROP TABLE Operator")));
+            const QStringList statements =
+                kind == QLatin1String("newer") ? NewerRegister::statements(false)
+                : kind == QLatin1String("noview")
+                    ? QStringList(QStringLiteral("DROP VIEW 合同_印花税"))
+                    : QStringList(QStringLiteral("DROP TABLE Operator"));
+            for (const QString& statement : statements)
+                QVERIFY2(q.exec(statement), qPrintable(statement));
         }
         Database db;
         try {
@@ -195,6 +201,24 @@ private Q_SLOTS:
         TDMod& dm = f.openModule();
         QCOMPARE(dm.TBOperator->fieldByName(QStringLiteral("operatorname"))->asString(),
                  QStringLiteral("管理员"));
+    }
+
+    // A register records the version of its schema. One made before versions were recorded is
+    // brought up to date when opened and then records it, its rows as they were.
+    void registerRecordsItsVersion() {
+        RegisterFixture f;
+        const QString recorded = TestServer::active()
+                                     ? QStringLiteral("SELECT max(Version) FROM SchemaVersion")
+                                     : QStringLiteral("PRAGMA user_version");
+        QCOMPARE(f.scalar(recorded).toInt(), Schema::Version);
+        f.exec(TestServer::active() ? QStringLiteral("DROP TABLE SchemaVersion")
+                                    : QStringLiteral("PRAGMA user_version = 0"));
+        f.addContract(QStringLiteral("HT-001"), QStringLiteral("旧合同"), {},
+                      QStringLiteral("收款"));
+        TDMod& dm = f.openModule();
+        QCOMPARE(f.scalar(recorded).toInt(), Schema::Version);
+        QCOMPARE(dm.TBCompacter->recordCount(), 1);
+        QCOMPARE(Database::checkFile(f.databasePath()), QString());
     }
 
     // A register made before the contract-text index: opening it adds the index filled from the

@@ -1,7 +1,10 @@
 #include "common/damagedregister.h"
+#include "common/filesizelimit.h"
+#include "common/newerregister.h"
 #include "common/testregistry.h"
 #include "components/dbgrid.h"
 #include "data/registerrestore.h"
+#include "data/schema.h"
 #include "data/tdmod.h"
 #include "platform/clock.h"
 #include "safety/thfu.h"
@@ -21,7 +24,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <functional>
+#include <memory>
 
 Q_DECLARE_METATYPE(RegisterRestore::Step)
 
@@ -98,7 +103,8 @@ void asEarlierVersionLeftIt(const QString& path) {
                        << q.value(1).toString().remove(QStringLiteral(" INDEXED BY Compact_List"));
     });
     QCOMPARE(statements.size(), 8);
-    run(path, statements << QStringLiteral("DROP INDEX Compact_List")
+    run(path, statements << QStringLiteral("PRAGMA user_version = 0")
+                         << QStringLiteral("DROP INDEX Compact_List")
                          << QStringLiteral("CREATE INDEX AccountReceive_CompactID ON "
                                            "AccountReceive (CompactID)")
                          << QStringLiteral("CREATE INDEX AccountPayable_CompactID ON "
@@ -162,6 +168,8 @@ void makeBadFile(const QString& kind, const QString& path, const QString& good) 
             DamagedRegister::cutShort(path, 100);
         else if (kind == QLatin1String("text index damaged"))
             DamagedRegister::textIndexDamaged(path);
+        else if (kind == QLatin1String("newer version"))
+            run(path, NewerRegister::statements(false));
     }
 }
 
@@ -275,6 +283,7 @@ private Q_SLOTS:
                     QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN "
                                    "('AccountReceive_CompactID', 'AccountPayable_CompactID')")),
             0);
+        QCOMPARE(countIn(f.databasePath(), QStringLiteral("PRAGMA user_version")), Schema::Version);
         f.dm().readInstalments(f.dm().TBShoukuan);
         QCOMPARE(f.dm().TBShoukuan->recordCount(), 3);
     }
@@ -364,6 +373,7 @@ private Q_SLOTS:
             {"index disagrees with table", damaged},
             {"cut short", incomplete},
             {"text index damaged", QStringLiteral("合同内容的全文索引已损坏")},
+            {"newer version", NewerRegister::told()},
             {"live file", QStringLiteral("所选文件就是正在使用的数据库")}};
         for (const auto& [kind, reason] : rows)
             QTest::newRow(kind) << QString::fromUtf8(kind) << reason;
@@ -432,6 +442,101 @@ private Q_SLOTS:
                  QStringList({"管理员", "赵六"}));
         QCOMPARE(SafetyFixture::numbersIn(f.databasePath()), Before);
         QCOMPARE(f.besideRegister(), QStringList(Lock));
+    }
+
+    // A failure on a file the restore writes beside the register (its copy of the backup, the
+    // register set aside, their side files) names the register as the windows do, never the
+    // restore's own file; a failure reading the picked file names that file.
+    void failureNamesTheRegister_data() {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("reason"); // empty: the system's own
+        const QString live = QStringLiteral("C:\\Zanbook\\Hestrel.mdb");
+        const QString full = QStringLiteral("磁盘空间不足");
+        QTest::newRow("disk fills with the copy") << "disk" << live << QString();
+        QTest::newRow("copy cannot be flushed") << "incoming" << live << full;
+        QTest::newRow("copy's journal") << "incoming-journal" << live << full;
+        QTest::newRow("register set aside") << "aside" << live << full;
+        QTest::newRow("register's log index") << "-shm" << live << full;
+        QTest::newRow("picked file's log")
+            << "picked-wal" << QStringLiteral("D:\\ZanbookBack\\Hestrel20240506.mdb") << full;
+    }
+    void failureNamesTheRegister() {
+        QFETCH(QString, failing);
+        QFETCH(QString, named);
+        QFETCH(QString, reason);
+        SafetyFixture f;
+        backupThenChange(f);
+        const QDir folder(QFileInfo(f.databasePath()).path());
+        const QString picked =
+            SafetyFixture::real(QStringLiteral("D:\\ZanbookBack\\Hestrel20240506.mdb"));
+        // the file the failure is on: the register's log index, the picked file's log, or one
+        // of the restore's own files beside the register ("incoming", "aside"), maybe with the
+        // side file SQLite would keep for it
+        auto fileOf = [&](const QString& kind) {
+            if (kind == QLatin1String("-shm"))
+                return f.databasePath() + kind;
+            if (kind == QLatin1String("picked-wal"))
+                return picked + QStringLiteral("-wal");
+            const QString own = kind.section(u'-', 0, 0);
+            const QStringList found = folder.entryList({QStringLiteral("*.") + own});
+            return found.isEmpty() ? QString()
+                                   : folder.filePath(found.first()) + kind.mid(own.size());
+        };
+        const Step at = failing == QLatin1String("aside")  ? Step::SetAside
+                        : failing == QLatin1String("-shm") ? Step::Closed
+                                                           : Step::Copied;
+        std::unique_ptr<FileSizeLimit> disk;
+        if (failing == QLatin1String("disk")) {
+            disk = std::make_unique<FileSizeLimit>(16 * 1024);
+            reason = DurableFile::reasonFor(EFBIG);
+        } else {
+            RegisterRestore::testHook() = [&](Step step) {
+                if (step != at)
+                    return;
+                const QString file = fileOf(failing);
+                QVERIFY2(!file.isEmpty(), qPrintable(failing));
+                throw DurableFile::FileError(file, reason);
+            };
+        }
+        const bool open = restore(f, QStringLiteral("Hestrel20240506.mdb"));
+        disk.reset();
+        QVERIFY(open);
+        QCOMPARE(
+            f.dialogs().texts(),
+            QStringList(
+                QStringLiteral("恢复失败，原数据库未作改动。\r\n%1\r\n%2").arg(named, reason)));
+        QCOMPARE(f.dialogs().last().caption, QStringLiteral("错误警示"));
+        QCOMPARE(contractsShown(f), Before);
+        QCOMPARE(SafetyFixture::numbersIn(f.databasePath()), Before);
+        QCOMPARE(f.besideRegister(), QStringList(Lock));
+        // the next restore, with room on the disk, goes through
+        RegisterRestore::testHook() = nullptr;
+        f.dialogs().clear();
+        QVERIFY(!restore(f, QStringLiteral("Hestrel20240506.mdb")));
+        QCOMPARE(f.dialogs().texts(), QStringList(QStringLiteral("数据已成功恢复！")));
+        QCOMPARE(contractsShown(f), Restored);
+    }
+
+    // The previous register cannot be put back after a failed swap: the message names it as
+    // the windows do.
+    void registerNotPutBack() {
+        SafetyFixture f;
+        backupThenChange(f);
+        const QDir folder(QFileInfo(f.databasePath()).path());
+        RegisterRestore::testHook() = [&](Step step) {
+            if (step != Step::Swapped)
+                return;
+            for (const QString& name : folder.entryList({QStringLiteral("*.aside")}))
+                QVERIFY(QFile::remove(folder.filePath(name)));
+            throw DurableFile::FileError(f.databasePath(), QStringLiteral("模拟故障"));
+        };
+        QVERIFY(restore(f, QStringLiteral("Hestrel20240506.mdb")));
+        QCOMPARE(
+            f.dialogs().texts(),
+            QStringList(QStringLiteral("无法放回原来的数据库 C:\\Zanbook\\Hestrel.mdb：路径不存在。"
+                                       "请重新启动程序。")));
+        QCOMPARE(f.dialogs().last().icon, Dialogs::Icon::Error);
     }
 
     // The program stopped at any point of a restore: the next start opens the previous

@@ -1,5 +1,6 @@
 // Backup and restore of a register on a PostgreSQL server, through the same two windows: the
 // backup is a pg_dump archive under the dated name, a restore swaps it in whole or not at all.
+#include "common/newerregister.h"
 #include "common/testregistry.h"
 #include "common/testserver.h"
 #include "data/registeraddress.h"
@@ -126,6 +127,19 @@ void makeBadArchive(const QString& kind, const QString& path, const QString& goo
     } else if (kind == QLatin1String("register file")) {
         Database file;
         file.create(path);
+    } else if (kind == QLatin1String("newer version")) {
+        // a backup a newer program made of its register
+        const QString newer = TestServer::newRegister();
+        for (const QString& statement : NewerRegister::statements(true))
+            runOnServer(newer, statement);
+        int code = -1;
+        run(QStringLiteral("pg_dump"),
+            {QStringLiteral("--format=custom"), QStringLiteral("--schema=public"),
+             QStringLiteral("--dbname=") + RegisterAddress::server(newer)->database,
+             QStringLiteral("--file=") + path},
+            &code);
+        TestServer::drop(newer);
+        QCOMPARE(code, 0);
     } else if (kind == QLatin1String("other database")) {
         int code = -1;
         run(QStringLiteral("pg_dump"),
@@ -260,6 +274,7 @@ private Q_SLOTS:
         QTest::newRow("register file") << "register file" << notArchive;
         QTest::newRow("other database")
             << "other database" << QStringLiteral("不是合同数据库（缺少 Compact）");
+        QTest::newRow("newer version") << "newer version" << NewerRegister::told();
     }
     void badArchives() {
         QFETCH(QString, kind);

@@ -1,9 +1,12 @@
 #include "about/taboutfrm.h"
 #include "common/damagedregister.h"
+#include "common/newerregister.h"
 #include "common/testregistry.h"
 #include "common/testserver.h"
 #include "contracts/tchazhao.h"
 #include "contracts/tformaddcom.h"
+#include "data/registeraddress.h"
+#include "data/schema.h"
 #include "data/tdmod.h"
 #include "masterdata/tbumengli.h"
 #include "masterdata/tquanxfrm.h"
@@ -164,6 +167,29 @@ private Q_SLOTS:
         QCOMPARE(f.dialogs().last().caption, QStringLiteral("警告"));
         QCOMPARE(f.dialogs().last().icon, Dialogs::Icon::Warning);
         QVERIFY(f.modal.seen.isEmpty());
+    }
+
+    // A register a newer program has changed is refused at start with both versions named,
+    // before anything is written into a schema this program does not know.
+    void newerRegister() {
+        ShellFixture f;
+        for (const QString& statement : NewerRegister::statements(TestServer::active()))
+            f.exec(statement);
+        const QString named = TestServer::active()
+                                  ? QStringLiteral("无法打开服务器数据库 %1：")
+                                        .arg(RegisterAddress::shown(f.databasePath()))
+                                  : QStringLiteral("无法打开数据库文件 C:\\Zanbook\\Hestrel.mdb：");
+        QVERIFY(!f.start());
+        QCOMPARE(f.dialogs().texts(), QStringList(named + NewerRegister::told()));
+        QCOMPARE(f.dialogs().last().caption, QStringLiteral("警告"));
+        QCOMPARE(f.dialogs().last().icon, Dialogs::Icon::Warning);
+        QVERIFY(f.modal.seen.isEmpty());
+        QVERIFY(!app().DMod);
+        // still the newer program's register, and the next start says the same
+        QVERIFY(f.hasTable(QStringLiteral("合同审批")));
+        f.dialogs().clear();
+        QVERIFY(!f.start());
+        QCOMPARE(f.dialogs().texts(), QStringList(named + NewerRegister::told()));
     }
 
     void settingsNotWritable() {

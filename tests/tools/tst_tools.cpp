@@ -1,13 +1,17 @@
 // The qintara-db tool, run as a process the way a developer or the benchmark runner runs it.
 #include "common/damagedregister.h"
+#include "common/newerregister.h"
 #include "common/testregistry.h"
 #include "common/testserver.h"
 #include "data/passwordhash.h"
+#include "data/registeraddress.h"
 #include "data/tdmod.h"
 #include "platform/profilefile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -89,6 +93,37 @@ private Q_SLOTS:
         for (const char* right : {"增加", "删除", "修改", "用户权限设置", "数据备份", "数据恢复"})
             QVERIFY2(dm.TBOperator->fieldByName(QString::fromUtf8(right))->asBoolean(), right);
         QVERIFY(dm.TBOperator->fieldByName(QStringLiteral("Password"))->asString().isEmpty());
+    }
+
+    // A register made at the program's own place below a root gets the backup folder of that
+    // root, where the backup window proposes its copies; one made elsewhere gets none.
+    void backupFolderWithTheRegister_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("file");        // below the temporary folder
+        QTest::addColumn<QStringList>("folders"); // all there are below it afterwards
+        const QString own = QStringLiteral("root/C/Zanbook/Hestrel.mdb");
+        const QStringList made{"root", "root/C", "root/C/Zanbook", "root/D", "root/D/ZanbookBack"};
+        QTest::newRow("init") << "init" << own << made;
+        QTest::newRow("demo") << "demo" << own << made;
+        QTest::newRow("elsewhere")
+            << "init"
+            << "root/registers/Hestrel.mdb" << QStringList{"root", "root/registers"};
+    }
+    void backupFolderWithTheRegister() {
+        QFETCH(QString, command);
+        QFETCH(QString, file);
+        QFETCH(QStringList, folders);
+        QTemporaryDir dir;
+        const Run run = tool({command, dir.filePath(file)});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QCOMPARE(run.err, QString());
+        QStringList found;
+        QDirIterator it(dir.path(), QDir::Dirs | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << QDir(dir.path()).relativeFilePath(it.next());
+        found.sort();
+        QCOMPARE(found, folders);
     }
 
     void demoHasPromisedShape() {
@@ -266,6 +301,7 @@ private Q_SLOTS:
         QTest::newRow("stored files whole") << "files" << QString();
         QTest::newRow("stored file cut short")
             << "file cut" << QStringLiteral("存入的合同文件已损坏（大小与内容不符）");
+        QTest::newRow("made by a newer program") << "newer" << NewerRegister::told();
     }
     void checkFindsDamage() {
         QFETCH(QString, kind);
@@ -284,6 +320,8 @@ private Q_SLOTS:
                 DamagedRegister::cutShort(path, 100);
             else if (kind == QLatin1String("text"))
                 DamagedRegister::textIndexDamaged(path);
+            else if (kind == QLatin1String("newer"))
+                DamagedRegister::run(path, NewerRegister::statements(false));
             if (kind.startsWith(QLatin1String("file")))
                 QCOMPARE(
                     tool({QStringLiteral("files"), path, QStringLiteral("--files"),
@@ -407,6 +445,29 @@ private Q_SLOTS:
                     .err.endsWith(QStringLiteral("服务器上没有这个数据库\n")));
         QVERIFY(tool({QStringLiteral("check"), unreachable})
                     .err.contains(QStringLiteral("无法连接数据库服务器 localhost:1/qintara：")));
+    }
+
+    // A register a newer program has changed is named as such by the check, which changes
+    // nothing in it.
+    void checkNamesANewerRegister() {
+        const QString url = freshUrl();
+        QCOMPARE(tool({QStringLiteral("init"), url}).code, 0);
+        {
+            Database db;
+            db.open(url);
+            for (const QString& statement : NewerRegister::statements(true)) {
+                QSqlQuery q(db.connection());
+                QVERIFY2(q.exec(statement), qPrintable(statement));
+            }
+        }
+        for (int twice = 0; twice < 2; ++twice) {
+            const Run run = tool({QStringLiteral("check"), url});
+            QCOMPARE(run.code, 1);
+            QCOMPARE(run.out, QString());
+            QCOMPARE(run.err, QStringLiteral("qintara-db: %1: 无法打开服务器数据库 %2：%3\n")
+                                  .arg(url, RegisterAddress::shown(url), NewerRegister::told()));
+        }
+        TestServer::drop(url);
     }
 
 private:
