@@ -319,7 +319,9 @@ void TfrmCompactManager::FormShow() {
     if (ProgramExit::requested())
         return;
     setCountText(m_dm->countText());
+    // the list starts on its first contract, whichever the partners' order put first
     m_dm->TBCompacter->setSort(QStringLiteral("合同编号"));
+    m_dm->TBCompacter->first();
     if (m_operator.isEmpty()) {
         // nobody has logged in since the start
         ProgramExit::request();
