@@ -5,7 +5,7 @@
 DatasetModel::DatasetModel(Dataset* dataset, QObject* parent)
     : QAbstractTableModel(parent), m_dataset(dataset), m_selection(this) {
     rebuildColumns();
-    m_rows = datasetRows();
+    m_rows = shownRows();
     connect(m_dataset, &Dataset::reset, this, &DatasetModel::datasetReset);
     connect(m_dataset, &Dataset::fieldsChanged, this, &DatasetModel::fieldsChanged);
     connect(m_dataset, &Dataset::rowInserted, this, &DatasetModel::rowInserted);
@@ -32,31 +32,42 @@ int DatasetModel::datasetRows() const {
     return m_dataset->recordCount() + (m_dataset->state() == DatasetState::Insert ? 1 : 0);
 }
 
+int DatasetModel::shownRows() const {
+    return m_rowsShown ? datasetRows() : 0;
+}
+
+void DatasetModel::setRowsShown(bool shown) {
+    if (shown == m_rowsShown)
+        return;
+    m_rowsShown = shown;
+    datasetReset();
+}
+
 void DatasetModel::fieldsChanged() {
     beginResetModel();
     rebuildColumns();
-    m_rows = datasetRows();
+    m_rows = shownRows();
     endResetModel();
     datasetMoved();
 }
 
 void DatasetModel::rowInserted(int position) {
-    if (position < 0 || position > m_rows || datasetRows() != m_rows + 1)
+    if (position < 0 || position > m_rows || shownRows() != m_rows + 1)
         return datasetReset();
     // The selection shifts with the rows; the dataset's cursor stays where it is.
     m_syncing = true;
     beginInsertRows({}, position, position);
-    m_rows = datasetRows();
+    m_rows = shownRows();
     endInsertRows();
     m_syncing = false;
 }
 
 void DatasetModel::rowRemoved(int position) {
-    if (position < 0 || position >= m_rows || datasetRows() != m_rows - 1)
+    if (position < 0 || position >= m_rows || shownRows() != m_rows - 1)
         return datasetReset();
     m_syncing = true;
     beginRemoveRows({}, position, position);
-    m_rows = datasetRows();
+    m_rows = shownRows();
     endRemoveRows();
     m_syncing = false;
     datasetMoved();
@@ -105,7 +116,7 @@ int DatasetModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant DatasetModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= datasetRows())
+    if (!index.isValid() || index.row() >= shownRows())
         return {};
     const Field* f = m_fields[size_t(index.column())];
     if (role == Qt::DisplayRole)
@@ -153,7 +164,7 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
 
 void DatasetModel::datasetReset() {
     beginResetModel();
-    m_rows = datasetRows();
+    m_rows = shownRows();
     endResetModel();
     datasetMoved();
 }
@@ -161,7 +172,7 @@ void DatasetModel::datasetReset() {
 void DatasetModel::datasetMoved() {
     if (m_syncing)
         return;
-    if (m_rows != datasetRows()) {
+    if (m_rows != shownRows()) {
         datasetReset();
         return;
     }

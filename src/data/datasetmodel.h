@@ -23,6 +23,10 @@ public:
     void setEditable(bool editable);
     bool isEditable() const { return m_editable; }
 
+    // False: the model holds no rows at all, for a view nor for a screen reader, whatever the
+    // dataset holds; its cursor is left where it is. True again: the rows are back.
+    void setRowsShown(bool shown);
+
     Dataset* dataset() const { return m_dataset; }
     Field* fieldAt(int column) const;
     int widthAt(int column) const;
@@ -39,6 +43,7 @@ public:
 private:
     void rebuildColumns();
     int datasetRows() const;
+    int shownRows() const;
     void fieldsChanged();
     void rowInserted(int position);
     void rowRemoved(int position);
@@ -54,6 +59,7 @@ private:
     std::vector<QString> m_titles;
     bool m_editable = false;
     bool m_syncing = false;
+    bool m_rowsShown = true;
     int m_rows = 0;
     QItemSelectionModel m_selection;
 };

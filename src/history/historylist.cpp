@@ -87,11 +87,15 @@ void HistoryList::readNumber(const QString& number) {
 
 // The action and the subject make one word: "修改合同", "增加应收款", "删除应付款".
 void HistoryList::read(const QString& condition, const QVariant& value) {
+    const QString kept =
+        m_deletedShown ? condition
+                       : QStringLiteral("(%1) AND h.CompactID IN (SELECT CompactID FROM Compact)")
+                             .arg(condition);
     m_rows->setSql(QStringLiteral("SELECT h.ID, h.时间, h.操作员, h.操作 || h.对象 AS 操作, "
                                   "h.合同编号, h.对象, h.字段, h.原值 AS 存储原值, "
                                   "h.新值 AS 存储新值, h.原值名称, h.新值名称, h.款项日期, "
                                   "h.款项金额 FROM %1 h WHERE %2 ORDER BY h.ID DESC")
-                       .arg(Schema::HistoryTable, condition),
+                       .arg(Schema::HistoryTable, kept),
                    {value});
     m_rows->open();
 }

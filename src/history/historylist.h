@@ -19,8 +19,12 @@ public:
     Dataset* dataset() const { return m_rows; }
     // Reads the history of the contract with this key.
     void readContract(const QVariant& compactId);
-    // Reads the history of every contract that ever carried this number (a deleted one too).
+    // Reads the history of every contract that ever carried this number (a deleted one too,
+    // while deleted contracts are shown).
     void readNumber(const QString& number);
+    // Whether the history of deleted contracts is read at all: their texts, amounts and
+    // partners are kept nowhere else. Shown until told otherwise.
+    void setDeletedShown(bool shown) { m_deletedShown = shown; }
 
     // The item's caption for a field of a contract ("合同"), an instalment ("应收款",
     // "应付款") or a file kept with the contract ("合同附件").
@@ -35,4 +39,5 @@ private:
 
     TDMod& m_dm;
     Dataset* m_rows;
+    bool m_deletedShown = true;
 };

@@ -17,6 +17,7 @@
 
 namespace {
 
+// exporting the list and reading the history of deleted contracts
 const QString ExportRight = QStringLiteral("用户权限设置");
 
 QPushButton* button(const QString& caption, const QString& name, QWidget* parent) {
@@ -84,6 +85,7 @@ TXGJiLu::TXGJiLu(TDMod& dm, QWidget* parent)
 }
 
 void TXGJiLu::showContract(const QString& number, const QVariant& compactId) {
+    m_list->setDeletedShown(mayExport());
     EdNumber->setText(number);
     if (!compactId.isNull())
         m_list->readContract(compactId);

@@ -1,7 +1,8 @@
 #pragma once
 // The window "合同修改记录": a contract's change history, newest first, read-only. Opened from
 // the contract editor for its contract, or from the main window by a contract number, which
-// also finds deleted contracts. Operators holding the right 用户权限设置 may export the list.
+// also finds deleted contracts. Only operators holding the right 用户权限设置 see the history
+// of deleted contracts and may export the list.
 #include <QDialog>
 #include <QVariant>
 

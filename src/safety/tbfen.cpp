@@ -36,9 +36,14 @@ TBFen::TBFen(QWidget* parent) : QDialog(parent) {
     Button1->setAutoDefault(false);
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("请选择您要备份数据的存放位置："), this), 0, 0, 1, 2);
+    // the labels above the drive selector and the name box are theirs, for a screen reader too
+    auto* where = new QLabel(QStringLiteral("请选择您要备份数据的存放位置："), this);
+    where->setBuddy(DriveComboBox1);
+    auto* name = new QLabel(QStringLiteral("备份数据文件名称 ："), this);
+    name->setBuddy(Edit1);
+    grid->addWidget(where, 0, 0, 1, 2);
     m_browser->addTo(grid, 1);
-    grid->addWidget(new QLabel(QStringLiteral("备份数据文件名称 ："), this), 3, 0, 1, 2);
+    grid->addWidget(name, 3, 0, 1, 2);
     grid->addWidget(Edit1, 4, 0, 1, 2);
     grid->addWidget(Button1, 5, 1, Qt::AlignRight);
     grid->setSizeConstraint(QLayout::SetFixedSize);

@@ -55,6 +55,7 @@ THFu::THFu(QWidget* parent) : QDialog(parent) {
 
     auto* label = new QLabel(QStringLiteral("请选择您要恢复的数据文件："), this);
     label->setFont(bold(label->font()));
+    label->setBuddy(DriveComboBox1); // the choice starts at the drive, for a screen reader too
     auto* grid = new QGridLayout(this);
     grid->addWidget(label, 0, 0, 1, 2);
     m_browser->addTo(grid, 1);

@@ -212,12 +212,15 @@ void TfrmCompactManager::buildStatusBar() {
     }
 }
 
+// Behind the login the panels keep their empty texts; what comes meanwhile is shown after it.
 void TfrmCompactManager::setCountText(const QString& text) {
-    m_panels[2]->setText(text);
+    m_count = text;
+    m_panels[2]->setText(m_registerShown ? text : NoCount);
 }
 
 void TfrmCompactManager::setOperator(const QString& name) {
-    m_panels[1]->setText(OperatorPanel + name);
+    m_operator = name;
+    m_panels[1]->setText(OperatorPanel + (m_registerShown ? name : QString()));
 }
 
 QString TfrmCompactManager::panelText(int panel) const {
@@ -316,8 +319,10 @@ void TfrmCompactManager::FormShow() {
     if (ProgramExit::requested())
         return;
     setCountText(m_dm->countText());
+    // the list starts on its first contract, whichever the partners' order put first
     m_dm->TBCompacter->setSort(QStringLiteral("合同编号"));
-    if (panelText(2) == OperatorPanel) {
+    m_dm->TBCompacter->first();
+    if (m_operator.isEmpty()) {
         // nobody has logged in since the start
         ProgramExit::request();
         return;
@@ -327,11 +332,16 @@ void TfrmCompactManager::FormShow() {
     Timer1->start();
 }
 
-// Behind the login dialog the window shows no contract, partner or count.
+// Behind the login nothing of the register can be seen or heard: no list holds a row, not
+// even for a screen reader, and the status bar names no operator and no count.
 void TfrmCompactManager::showRegister(bool shown) {
+    m_registerShown = shown;
     PageControl1->setVisible(shown);
-    if (!shown)
-        setCountText(NoCount);
+    // once visible, the grids scroll to the row they stand on as they get their rows back
+    for (DBGrid* grid : PageControl1->findChildren<DBGrid*>())
+        grid->datasetModel()->setRowsShown(shown);
+    setOperator(m_operator);
+    setCountText(m_count);
 }
 
 // Hidden and shown again for a switch of user, the window comes back as the user left it,

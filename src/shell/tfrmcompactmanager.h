@@ -40,7 +40,7 @@ public:
     int activeTab() const;
     // Writes the count text into the third status panel.
     void setCountText(const QString& text);
-    // Panel 2 after a login: "操作员：" and the name.
+    // Panel 2 after a login: "操作员：" and the name (shown once the login is over).
     void setOperator(const QString& name);
     // Text of status panel 1, 2 or 3.
     QString panelText(int panel) const;
@@ -156,5 +156,8 @@ private:
     QLabel* m_panels[3];
     int m_shownTab = 0;
     bool m_everShown = false;
+    bool m_registerShown = true; // until the first showing puts the login before it
+    QString m_operator;          // the last operator who logged in
+    QString m_count;             // the count text, shown when the register is
     Qt::WindowStates m_keptState = Qt::WindowMaximized;
 };

@@ -65,8 +65,6 @@ QWidget* TLogin::buildInputs() {
     Password = new QLineEdit(box);
     Password->setObjectName(QStringLiteral("Password"));
     Password->setEchoMode(QLineEdit::Password);
-    UserName->setAccessibleName(QStringLiteral("用户"));
-    Password->setAccessibleName(QStringLiteral("口令"));
     Password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // '*'
     BtYes = new QPushButton(QStringLiteral("确定"), box);
     BtYes->setObjectName(QStringLiteral("BtYes"));
@@ -76,9 +74,14 @@ QWidget* TLogin::buildInputs() {
     BtNo->setAutoDefault(false);
 
     auto* grid = new QGridLayout(box);
-    grid->addWidget(new QLabel(QStringLiteral("用户："), box), 0, 0);
+    // each box is read as "labelled by" its label; the list's value is the chosen operator
+    auto* userLabel = new QLabel(QStringLiteral("用户："), box);
+    userLabel->setBuddy(UserName);
+    auto* passwordLabel = new QLabel(QStringLiteral("口令："), box);
+    passwordLabel->setBuddy(Password);
+    grid->addWidget(userLabel, 0, 0);
     grid->addWidget(UserName, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("口令："), box), 1, 0);
+    grid->addWidget(passwordLabel, 1, 0);
     grid->addWidget(Password, 1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "shell/appcontext.h"
 #include "shell/shellfixture.h"
+#include "shell/tcloseform.h"
 #include "shell/tfrmcompactmanager.h"
 
 #include <QAction>
@@ -397,6 +398,53 @@ private Q_SLOTS:
                 instalmentRow("修改" + subject, second, done + "金额", "3,000.00", "1,000.00"),
                 instalmentRow("修改" + subject, second, side + "日期", "2026-12-31", "2027-01-15"),
                 instalmentRow("修改" + subject, first, done + "日期", "2026-11-18", "")}));
+    }
+
+    // The history of a deleted contract is the only copy of its text, amounts and partner: an
+    // operator without 用户权限设置 finds none of it, by its number or from the list, while
+    // the history of the contract now under that number is open to every operator.
+    void deletedContractOnlyWithRight_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("deletedRows");
+        QTest::newRow("管理员") << "管理员"
+                                << "" << 10;
+        QTest::newRow("李四") << "李四"
+                              << "abc" << 0;
+    }
+    void deletedContractOnlyWithRight() {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(int, deletedRows);
+        f->addOperator(QStringLiteral("李四"), QStringLiteral("abc"), {});
+        f->RegisterFixture::addReceivable(m_contract, QDate(2024, 6, 30), 2000, 500);
+        QVERIFY(f->start());
+        // 管理员 deletes HT001; a new HT001 comes in and 管理员 changes its name
+        f->dialogs().answer(Dialogs::Button::Yes);
+        ShellFixture::clickRow(f->main().wwDBGrid1, 0);
+        click(f->main().DelCompSBtn);
+        f->RegisterFixture::addContract(QStringLiteral("HT001"), QStringLiteral("新合同"),
+                                        QStringLiteral("KH001"), QStringLiteral("收款"), 10);
+        f->main().N16->trigger();
+        Shown live;
+        editThenOpenHistory(
+            [](TFormAddCom* e) { UserInput::type(e->DBEdit2, QStringLiteral("新合同二")); }, live);
+        QCOMPARE(live.rows.last(), row("修改合同", "HT001", "合同名称", "新合同", "新合同二"));
+
+        f->modal.then([](QDialog* dialog) { click(static_cast<TCloseForm*>(dialog)->Button2); })
+            .then(ShellFixture::login(user, password));
+        click(f->main().SpeedButton3);
+        QCOMPARE(f->main().panelText(2), QStringLiteral("操作员：") + user);
+        Shown fromList, byNumber;
+        expectWindow(fromList);
+        f->main().N18->trigger();
+        expectWindow(byNumber, QStringLiteral("HT001"));
+        f->main().N18->trigger();
+        for (const Shown& shown : {fromList, byNumber}) {
+            QCOMPARE(shown.rows.mid(0, live.rows.size()), live.rows);
+            QCOMPARE(shown.rows.size(), live.rows.size() + deletedRows);
+            QCOMPARE(shown.rows.filter(QStringLiteral("|删除")).size(), deletedRows);
+        }
     }
 
     // Another program changed the contract meanwhile: the save is refused and leaves no history.

@@ -10,6 +10,7 @@
 #include "shell/tlogin.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
@@ -85,6 +86,25 @@ QStringList ShellFixture::registerShown(const QWidget& window) {
     }
     shown.sort();
     return shown;
+}
+
+namespace {
+void collectHeard(QAccessibleInterface* face, QStringList& out) {
+    for (QAccessible::Text t : {QAccessible::Name, QAccessible::Value}) {
+        if (const QString text = face->text(t); !text.isEmpty())
+            out << text;
+    }
+    for (int i = 0; i < face->childCount(); ++i) {
+        if (QAccessibleInterface* child = face->child(i))
+            collectHeard(child, out);
+    }
+}
+} // namespace
+
+QStringList ShellFixture::heard(QWidget& window) {
+    QStringList out;
+    collectHeard(QAccessible::queryAccessibleInterface(&window), out);
+    return out;
 }
 
 void ShellFixture::stop() {

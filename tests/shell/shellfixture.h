@@ -41,6 +41,9 @@ public:
     static void doubleClickRow(DBGrid* grid, int row);
     // The object names of the lists of a window that a user sees holding rows.
     static QStringList registerShown(const QWidget& window);
+    // Every name and value that a screen reader can reach in the window's accessible tree,
+    // shown or hidden.
+    static QStringList heard(QWidget& window);
     // Ends the run: every window and the data module are destroyed.
     void stop();
 

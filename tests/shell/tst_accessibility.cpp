@@ -56,24 +56,78 @@ bool isControl(const QWidget* w) {
            });
 }
 
-QString heard(QWidget* w) {
-    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
-    return face ? face->text(QAccessible::Name) : QString();
+const QRegularExpression& chinese() {
+    static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+    return han;
 }
 
-// "window/object (class): name" for each control of the window itself (not of the windows it
-// owns) whose name is empty or holds no Chinese.
-QStringList unnamed(QWidget* window) {
-    static const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+bool isBox(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+// The texts of the labels a control is "labelled by" (not of the group box it stands in).
+QString labelledBy(QWidget* w) {
+    QStringList labels;
+    for (const auto& [label, relation] :
+         QAccessible::queryAccessibleInterface(w)->relations(QAccessible::Label)) {
+        if (qobject_cast<QLabel*>(label->object()))
+            labels << label->text(QAccessible::Name);
+    }
+    return labels.join(u' ');
+}
+
+// What a screen reader says of a control: the label it is labelled by, then its name.
+QString heard(QWidget* w) {
+    const QString name = QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+    return QStringList{labelledBy(w), name}.join(u' ').trimmed();
+}
+
+// "window/object (class): what is heard" for each control of the window itself (not of the
+// windows it owns) that is heard without Chinese, and for each box a user may see that is not
+// labelled by a label, unless it is one of the boxes that have no label of their own.
+QStringList unnamed(QWidget* window, const QStringList& unlabelledBoxes) {
     QStringList out;
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (w->window() != window || !isControl(w))
             continue;
-        const QString name = heard(w);
-        if (!name.contains(chinese))
-            out << QStringLiteral("%1/%2 (%3): \"%4\"")
-                       .arg(window->objectName(), w->objectName(),
-                            QString::fromUtf8(w->metaObject()->className()), name);
+        const QString id = window->objectName() + u'/' + w->objectName();
+        const bool labelled = labelledBy(w).contains(chinese());
+        if (!heard(w).contains(chinese()) ||
+            (isBox(w) && !w->isHidden() && !labelled && !unlabelledBoxes.contains(id)))
+            out << QStringLiteral("%1 (%2): \"%3\"")
+                       .arg(id, QString::fromUtf8(w->metaObject()->className()), heard(w));
+    }
+    return out;
+}
+
+// "window/object: what is amiss" for each combo box of the window that is not read as Qt reads
+// one: labelled by its label, its items in its list, its choice as its value, a list to drop
+// down.
+QStringList comboProblems(QWidget* window) {
+    QStringList out;
+    for (QComboBox* box : window->findChildren<QComboBox*>()) {
+        if (box->window() != window)
+            continue;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(box);
+        const QString id = window->objectName() + u'/' + box->objectName() + QStringLiteral(": ");
+        if (!labelledBy(box).contains(chinese()))
+            out << id + QStringLiteral("no label");
+        QAccessibleInterface* list = face->childCount() > 0 ? face->child(0) : nullptr;
+        QStringList items, read;
+        for (int i = 0; i < box->count(); ++i) {
+            QAccessibleInterface* item = list && i < list->childCount() ? list->child(i) : nullptr;
+            items << box->itemText(i);
+            read << (item ? item->text(QAccessible::Name) : QString());
+        }
+        if (read != items)
+            out << id + QStringLiteral("items ") + read.join(u',');
+        if (face->text(QAccessible::Value) != box->currentText())
+            out << id + QStringLiteral("value ") + face->text(QAccessible::Value);
+        const QAccessibleActionInterface* actions = face->actionInterface();
+        if (!actions ||
+            !actions->actionNames().contains(QAccessibleActionInterface::showMenuAction()))
+            out << id + QStringLiteral("no list to drop down");
     }
     return out;
 }
@@ -83,27 +137,25 @@ QStringList unnamed(QWidget* window) {
 class TestAccessibility : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // Every window as its command opens it.
+    // Every window as its command opens it: every control is heard by a Chinese name, every
+    // box is labelled by its label, every combo box reads its items and its choice.
     void everyControlHasAChineseName() {
         ShellFixture f;
         f.addPartner(QStringLiteral("P1"), QStringLiteral("甲公司"), true, true);
         f.addContract(QStringLiteral("HT-001"), QStringLiteral("P1"));
+        // the contract text, alone on its tab, is named after the tab
+        const QStringList unlabelled = {"FormAddCom/DBMemo1"};
         QStringList missing;
-        const auto check = [&](QDialog* window) { missing << unnamed(window); };
+        const auto check = [&](QWidget* window) {
+            missing << unnamed(window, unlabelled) << comboProblems(window);
+        };
         QVERIFY(f.start());
         TfrmCompactManager& w = f.main();
-        missing << unnamed(&w) << unnamed(&f.loginDialog());
-        const QStringList commands = {"SpeedButton5",
-                                      "SpeedButton8",
-                                      "SpeedButton4",
-                                      "SpeedButton6",
-                                      "SpeedButton2",
-                                      "N6",
-                                      "N7",
-                                      "N8",
-                                      "N10",
-                                      "N11",
-                                      "N5"};
+        check(&w);
+        check(&f.loginDialog());
+        const QStringList commands = {
+            "SpeedButton5", "SpeedButton8", "SpeedButton4", "SpeedButton6", "SpeedButton2", "N6",
+            "N7",           "N8",           "N18",          "N10",          "N11",          "N5"};
         for (const QString& name : commands) {
             f.modal.seen.clear();
             f.modal.then(check);
@@ -118,24 +170,32 @@ private Q_SLOTS:
             QTest::mouseClick(static_cast<TCloseForm*>(window)->Button3, Qt::LeftButton);
         });
         w.close();
-        QCOMPARE(missing, QStringList());
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u'\n')));
     }
 
-    // A combo box is read by its label; its choice is its value.
-    void comboBoxReadsItsLabel() {
+    // The operator list of the login is labelled by "用户：", lists the operators and reads the
+    // one chosen as its value, as the user moves through it.
+    void loginReadsTheChosenOperator() {
         ShellFixture f;
-        QString name, value;
+        f.addOperator(QStringLiteral("张三"), QStringLiteral("pw"), {});
+        QStringList label, values, items;
         f.modal.then([&](QDialog* login) {
             auto* box = login->findChild<QComboBox*>(QStringLiteral("UserName"));
-            box->setCurrentIndex(0);
             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(box);
-            name = face->text(QAccessible::Name);
-            value = face->text(QAccessible::Value);
+            label << labelledBy(box);
+            QAccessibleInterface* list = face->child(0);
+            for (int i = 0; list && i < list->childCount(); ++i)
+                items << list->child(i)->text(QAccessible::Name);
+            for (int i = 0; i < 2; ++i) {
+                QTest::keyClick(box, Qt::Key_Down);
+                values << face->text(QAccessible::Value);
+            }
             ShellFixture::login(QStringLiteral("管理员"), {})(login);
         });
         QVERIFY(f.start());
-        QCOMPARE(name, QStringLiteral("用户"));
-        QCOMPARE(value, QStringLiteral("管理员"));
+        QCOMPARE(label, QStringList(QStringLiteral("用户：")));
+        QCOMPARE(items, QStringList({QStringLiteral("管理员"), QStringLiteral("张三")}));
+        QCOMPARE(values, QStringList({QStringLiteral("管理员"), QStringLiteral("张三")}));
     }
 
     // The rights in the operators list read 是 or 否, to the eye and to a screen reader.

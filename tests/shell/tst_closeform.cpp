@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -157,26 +158,33 @@ private Q_SLOTS:
         QVERIFY(ProgramExit::requested());
     }
 
-    // Behind the login of a switch of user nothing of the register shows; after the login the
-    // lists and the count are back.
+    // Behind the login of a switch of user nothing of the register shows, nor can a screen
+    // reader hear any of it or the previous operator; after the login all of it is back.
     void switchUserShowsNoRegisterBehindTheLogin() {
         ShellFixture f;
         f.addPartner(QStringLiteral("P1"), QStringLiteral("甲公司"), true, true);
         f.addContract(QStringLiteral("HT-001"), QStringLiteral("P1"));
         QVERIFY(f.start());
         ShellFixture::chooseTab(f.main(), 2);
-        QStringList behind;
-        QString count;
+        const QRegularExpression registerOrOperator(QStringLiteral("HT-001|甲公司|管理员"));
+        QStringList behind, heardBehind, panels;
         f.modal.then(click(&TCloseForm::Button2)).then([&](QDialog* dialog) {
             behind = ShellFixture::registerShown(f.main());
-            count = f.main().panelText(3);
+            heardBehind = ShellFixture::heard(f.main()).filter(registerOrOperator);
+            panels = {f.main().panelText(2), f.main().panelText(3)};
             ShellFixture::login(QStringLiteral("管理员"), {})(dialog);
         });
         QTest::mouseClick(f.main().SpeedButton3, Qt::LeftButton);
         QCOMPARE(behind, QStringList());
-        QCOMPARE(count, QStringLiteral("共有    份合同"));
+        QCOMPARE(heardBehind, QStringList());
+        QCOMPARE(panels,
+                 QStringList({QStringLiteral("操作员："), QStringLiteral("共有    份合同")}));
         QCOMPARE(ShellFixture::registerShown(f.main()),
                  QStringList({QStringLiteral("DBGrid3"), QStringLiteral("DBGrid4")}));
+        const QStringList heard = ShellFixture::heard(f.main());
+        for (const char* text : {"HT-001", "甲公司", "操作员：管理员"})
+            QVERIFY2(heard.contains(QString::fromUtf8(text)), text);
+        QCOMPARE(f.main().panelText(2), QStringLiteral("操作员：管理员"));
         QCOMPARE(f.main().panelText(3), QStringLiteral("共有  1  条记录"));
     }
 

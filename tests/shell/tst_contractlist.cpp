@@ -5,6 +5,7 @@
 #include "data/tdmod.h"
 #include "platform/clock.h"
 #include "shell/appcontext.h"
+#include "shell/tcloseform.h"
 #include "shell/tfrmcompactmanager.h"
 #include "shellfixture.h"
 
@@ -13,6 +14,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -358,6 +360,37 @@ private Q_SLOTS:
         QCOMPARE(f.dm().TBCompacter->state(), DatasetState::Browse);
         QCOMPARE(grid->model()->rowCount(), 3);
         QCOMPARE(grid->currentIndex().row(), 2);
+    }
+
+    // The list comes after each login on its first contract, scrolled to the top, whatever
+    // contract the partners' order or the previous operator left it on.
+    void loginStandsOnTheFirstContract() {
+        ShellFixture f;
+        f.addPartner(QStringLiteral("A01"), QStringLiteral("甲公司"), true, false);
+        f.addPartner(QStringLiteral("B01"), QStringLiteral("乙公司"), true, false);
+        for (int i = 1; i <= 80; ++i)
+            f.addContract(QStringLiteral("HT-%1").arg(i, 3, 10, QLatin1Char('0')),
+                          i == 40 ? QStringLiteral("A01") : QStringLiteral("B01"));
+        QVERIFY(f.start());
+        TfrmCompactManager& w = f.main();
+        // the contract, the grid's current row, its top row, its scroll position
+        const auto where = [&] {
+            DBGrid* grid = w.wwDBGrid1;
+            return QStringList{
+                f.dm().TBCompacter->fieldByName(QStringLiteral("合同编号"))->asString(),
+                QString::number(grid->currentIndex().row()), QString::number(grid->rowAt(0)),
+                QString::number(grid->verticalScrollBar()->value())};
+        };
+        const QStringList first{"HT-001", "0", "0", "0"};
+        QCOMPARE(where(), first);
+
+        ShellFixture::clickRow(w.wwDBGrid1, 70);
+        f.modal.then([](QDialog* dialog) {
+            QTest::mouseClick(static_cast<TCloseForm*>(dialog)->Button2, Qt::LeftButton);
+        });
+        f.modal.then(ShellFixture::login(QStringLiteral("管理员"), {}));
+        QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
+        QCOMPARE(where(), first);
     }
 
     void refreshUnlinks() {

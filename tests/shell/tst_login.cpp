@@ -80,22 +80,26 @@ private Q_SLOTS:
         QVERIFY(!file.readAll().contains("Zq9#kPw"));
     }
 
-    // Nobody reads the register before a login: the first login dialog has nothing behind it.
+    // Nobody reads the register before a login: the first login dialog has nothing behind it,
+    // for the eye or for a screen reader.
     void noRegisterBeforeTheLogin() {
         ShellFixture f;
         f.addContract(QStringLiteral("HT-001"));
-        QStringList behind;
+        QStringList behind, heardBehind;
         QStringList panels;
         f.modal.then([&](QDialog* dialog) {
             behind = ShellFixture::registerShown(f.main());
+            heardBehind = ShellFixture::heard(f.main()).filter(QStringLiteral("HT-001"));
             panels = {f.main().panelText(2), f.main().panelText(3)};
             ShellFixture::login(QStringLiteral("管理员"), {})(dialog);
         });
         QVERIFY(f.start()); // its own login action comes after the one above
         QCOMPARE(behind, QStringList());
+        QCOMPARE(heardBehind, QStringList());
         QCOMPARE(panels,
                  QStringList({QStringLiteral("操作员："), QStringLiteral("共有    份合同")}));
         QCOMPARE(ShellFixture::registerShown(f.main()), QStringList(QStringLiteral("wwDBGrid1")));
+        QVERIFY(ShellFixture::heard(f.main()).contains(QStringLiteral("HT-001")));
     }
 
     void escapeEndsTheProgram() {

@@ -2,7 +2,6 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
-#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -18,23 +17,6 @@
 
 namespace {
 
-class AccessibleComboBox : public QAccessibleWidget {
-public:
-    explicit AccessibleComboBox(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
-
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Value)
-            return static_cast<QComboBox*>(widget())->currentText();
-        return QAccessibleWidget::text(t);
-    }
-};
-
-QAccessibleInterface* comboBoxFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("QComboBox") && object && object->isWidgetType())
-        return new AccessibleComboBox(static_cast<QComboBox*>(object));
-    return nullptr;
-}
-
 // The parts of a combo box, spin box or list (its headers) are read through their owner.
 bool isPartOfAnother(const QWidget* w) {
     for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
@@ -45,12 +27,19 @@ bool isPartOfAnother(const QWidget* w) {
     return false;
 }
 
-bool wantsLabel(const QWidget* w) {
-    const bool control =
-        qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
-        qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
-        qobject_cast<const QTextEdit*>(w) || qobject_cast<const QAbstractItemView*>(w);
-    return control && w->accessibleName().isEmpty() && !isPartOfAnother(w);
+bool isList(const QWidget* w) {
+    return qobject_cast<const QAbstractItemView*>(w);
+}
+
+bool isTextArea(const QWidget* w) {
+    return qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+// The boxes a user types into or chooses in, the text areas and the lists.
+bool isControl(const QWidget* w) {
+    const bool control = qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+                         qobject_cast<const QAbstractSpinBox*>(w) || isTextArea(w) || isList(w);
+    return control && !isPartOfAnother(w);
 }
 
 QString plain(QString caption) {
@@ -59,9 +48,12 @@ QString plain(QString caption) {
     return caption.remove(closing).trimmed();
 }
 
-QString textOf(QLayoutItem* item) {
-    const auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
-    return label ? plain(label->text()) : QString();
+// A label with a caption of its own, not one that is already another control's.
+QLabel* captionLabel(QLayoutItem* item, const QWidget* control) {
+    auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+    if (!label || plain(label->text()).isEmpty())
+        return nullptr;
+    return !label->buddy() || label->buddy() == control ? label : nullptr;
 }
 
 QLayout* layoutHolding(QLayout* layout, QWidget* w) {
@@ -76,40 +68,42 @@ QLayout* layoutHolding(QLayout* layout, QWidget* w) {
     return nullptr;
 }
 
-QString neighbourLabel(QWidget* w) {
+QLabel* neighbourLabel(QWidget* w) {
     QLayout* layout = w->parentWidget() ? layoutHolding(w->parentWidget()->layout(), w) : nullptr;
     if (!layout)
-        return {};
+        return nullptr;
     const int at = layout->indexOf(w);
     if (auto* form = qobject_cast<QFormLayout*>(layout)) {
         int row = 0;
         QFormLayout::ItemRole role{};
         form->getItemPosition(at, &row, &role);
-        return role == QFormLayout::FieldRole ? textOf(form->itemAt(row, QFormLayout::LabelRole))
-                                              : QString();
+        return role == QFormLayout::FieldRole
+                   ? captionLabel(form->itemAt(row, QFormLayout::LabelRole), w)
+                   : nullptr;
     }
     if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
         int row = 0, column = 0, rows = 0, columns = 0;
         grid->getItemPosition(at, &row, &column, &rows, &columns);
-        return column > 0 ? textOf(grid->itemAtPosition(row, column - 1)) : QString();
+        return column > 0 ? captionLabel(grid->itemAtPosition(row, column - 1), w) : nullptr;
     }
-    return at > 0 ? textOf(layout->itemAt(at - 1)) : QString();
+    return at > 0 ? captionLabel(layout->itemAt(at - 1), w) : nullptr;
 }
 
-QString buddyLabel(QWidget* w, QWidget* window) {
-    for (const QLabel* label : window->findChildren<QLabel*>()) {
-        if (label->buddy() == w)
-            return plain(label->text());
+// Qt reads a box's label from the labels beside it (its siblings) whose buddy it is.
+bool hasBuddy(const QWidget* w) {
+    const QWidget* parent = w->parentWidget();
+    if (!parent)
+        return false;
+    for (const QObject* sibling : parent->children()) {
+        const auto* label = qobject_cast<const QLabel*>(sibling);
+        if (label && label->buddy() == w)
+            return true;
     }
-    return {};
+    return false;
 }
 
-bool isList(const QWidget* w) {
-    return qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QTextEdit*>(w) ||
-           qobject_cast<const QPlainTextEdit*>(w);
-}
-
-// The group box title or tab caption of a list that is the only control of its group or tab.
+// The group box title or tab caption of a list or text area that is the only one of its group or
+// tab.
 QString enclosingCaption(QWidget* w) {
     for (QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
         QString caption;
@@ -123,7 +117,7 @@ QString enclosingCaption(QWidget* w) {
             continue;
         int lists = 0;
         for (const QWidget* c : p->findChildren<QWidget*>())
-            lists += isList(c) && !isPartOfAnother(c) ? 1 : 0;
+            lists += isControl(c) && (isList(c) || isTextArea(c)) ? 1 : 0;
         return lists == 1 ? caption : QString();
     }
     return {};
@@ -143,29 +137,31 @@ bool nameQtsOwn(QWidget* w) {
     return true;
 }
 
+// A box takes the label beside it as its buddy. A list is read by its name alone (Qt gives it no
+// "labelled by"), so it takes the label's text as its name; so does a text area alone in its
+// group or tab, which has no label beside it.
+void label(QWidget* w) {
+    if (isList(w)) {
+        if (w->accessibleName().isEmpty()) {
+            const QLabel* beside = neighbourLabel(w);
+            w->setAccessibleName(beside ? plain(beside->text()) : enclosingCaption(w));
+        }
+    } else if (!hasBuddy(w)) {
+        if (QLabel* beside = neighbourLabel(w))
+            beside->setBuddy(w);
+        else if (isTextArea(w) && w->accessibleName().isEmpty())
+            w->setAccessibleName(enclosingCaption(w));
+    }
+}
+
 } // namespace
 
 namespace AccessibleNames {
 
-void install() {
-    static bool installed = false;
-    if (!installed)
-        QAccessible::installFactory(comboBoxFactory);
-    installed = true;
-}
-
 void fromLabels(QWidget* window) {
-    install();
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (nameQtsOwn(w) || !wantsLabel(w))
-            continue;
-        QString name = buddyLabel(w, window);
-        if (name.isEmpty())
-            name = neighbourLabel(w);
-        if (name.isEmpty() && isList(w))
-            name = enclosingCaption(w);
-        if (!name.isEmpty())
-            w->setAccessibleName(name);
+        if (!nameQtsOwn(w) && isControl(w))
+            label(w);
     }
 }
 
