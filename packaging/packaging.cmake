@@ -59,13 +59,14 @@ still owes and what is owed to every supplier, reminders of instalments
 falling due, stamp tax, search, printed records, spreadsheet exports, backup
 and restore. Its texts are Simplified Chinese.")
 # The libraries come from the binaries; only what Qt loads at run time is named here, since no
-# binary links it: the SQLite driver the register needs, the SVG icons and the Chinese fonts.
-# The printed records draw in AR PL UMing and WenQuanYi Zen Hei, whose text stays searchable in
-# a PDF; Noto CJK stands in where they are missing.
+# binary links it: the drivers of a register in a file (SQLite) and on a server (PostgreSQL),
+# the SVG icons and the Chinese fonts. The printed records draw in AR PL UMing and WenQuanYi
+# Zen Hei, whose text stays searchable in a PDF; Noto CJK stands in where they are missing.
+# pg_dump and pg_restore back up and restore a register on a server.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "libqt6svg6, fonts-arphic-uming, fonts-wqy-zenhei, fonts-noto-cjk")
+    "libqt6svg6, fonts-arphic-uming, fonts-wqy-zenhei, fonts-noto-cjk, postgresql-client")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # `make package` builds the two programs first; the tests and benchmarks are not part of it.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)

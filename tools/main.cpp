@@ -7,6 +7,7 @@
 #include "data/registercheck.h"
 #include "data/serverschema.h"
 #include "data/settledcopy.h"
+#include "platform/buildinfo.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 
@@ -26,7 +27,8 @@ namespace {
 const char* const Usage =
     "usage:\n"
     "PATH is a file, or a database on a PostgreSQL server given as\n"
-    "postgresql://user:password@host:port/dbname (made when missing).\n"
+    "postgresql://user@host:port/dbname (made when missing); the password comes from\n"
+    "PGPASSWORD or ~/.pgpass, as with psql, so that it is not seen on the command line.\n"
     "  qintara-db init PATH       a new empty register\n"
     "  qintara-db demo PATH       a register with demo data around today\n"
     "  qintara-db bench PATH --contracts N --instalments M [--partners P]\n"
@@ -35,6 +37,7 @@ const char* const Usage =
     "  qintara-db files PATH --files N --size BYTES\n"
     "                             stores a file of BYTES with each of the first N contracts\n"
     "                             of an existing register, for measurements\n"
+    "  qintara-db --version       prints the version\n"
     "Creating commands never overwrite an existing file or server register.\n";
 
 int usage(const QString& problem = {}) {
@@ -67,12 +70,18 @@ QString checkRegister(const QString& path) {
     return RegisterCheck::problem(copy);
 }
 
+// A file as given, a server without its password.
+QString named(const QString& path) {
+    return RegisterAddress::isServer(path) ? RegisterAddress::shown(path)
+                                           : QDir::toNativeSeparators(path);
+}
+
 void report(const QString& path, const Generator::Counts& c, qint64 ms) {
     std::printf(
         "%s: %d partners, %d departments, %d contracts, %d receivable and %d payable instalments, "
         "%d stamp-tax rates, %d operators (%.1f s)\n",
-        qUtf8Printable(QDir::toNativeSeparators(path)), c.partners, c.departments, c.contracts,
-        c.receivable, c.payable, c.stampTax, c.operators, double(ms) / 1000.0);
+        qUtf8Printable(named(path)), c.partners, c.departments, c.contracts, c.receivable,
+        c.payable, c.stampTax, c.operators, double(ms) / 1000.0);
 }
 
 // A register at the program's own place gets its backup folder, where the backup window
@@ -118,7 +127,7 @@ int create(const QString& path, const std::function<Generator::Counts(Database&)
         makeBackupFolder(path);
     if (!fill)
         counts.operators = 1;
-    report(RegisterAddress::shown(path), counts, timer.elapsed());
+    report(path, counts, timer.elapsed());
     return 0;
 }
 
@@ -225,9 +234,9 @@ int files(const QStringList& args) {
                       QStringLiteral("管理员"));
         }
         db.commit();
-        std::printf(
-            "%s: %lld files of %d bytes (%.1f s)\n", qUtf8Printable(QDir::toNativeSeparators(path)),
-            static_cast<long long>(contracts.size()), size, double(timer.elapsed()) / 1000.0);
+        std::printf("%s: %lld files of %d bytes (%.1f s)\n", qUtf8Printable(named(path)),
+                    static_cast<long long>(contracts.size()), size,
+                    double(timer.elapsed()) / 1000.0);
     } catch (const DataError& e) {
         return fail(e.text());
     }
@@ -243,6 +252,10 @@ int main(int argc, char** argv) {
         return usage();
     if (args.first() == QLatin1String("-h") || args.first() == QLatin1String("--help")) {
         std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (args.first() == QLatin1String("--version")) {
+        std::printf("qintara-db %s\n", BuildInfo::version);
         return 0;
     }
     const QString& command = args.first();
@@ -262,7 +275,7 @@ int main(int argc, char** argv) {
     if (command == QLatin1String("check")) {
         const QString problem = checkRegister(path);
         if (!problem.isEmpty())
-            return fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), problem));
+            return fail(QStringLiteral("%1: %2").arg(named(path), problem));
         std::puts("ok");
         return 0;
     }

@@ -479,6 +479,12 @@ void CheckLink::clicked(bool checked) {
     write(checked);
 }
 
+bool CheckLink::commit() {
+    if (isLocked() || !dataset()->isEditing() || !field()->value().isNull())
+        return true;
+    return write(m_box->isChecked());
+}
+
 // ---------------------------------------------------------------- FieldLinkSet
 
 void FieldLinkSet::setLocked(bool locked) {

@@ -210,6 +210,9 @@ class CheckLink : public FieldLink {
 public:
     CheckLink(Dataset* dataset, const QString& fieldName, QCheckBox* box);
 
+    // An unticked box over a value never set writes "no", so the row stores what it shows.
+    bool commit() override;
+
 protected:
     void display(const QVariant& value) override;
     void applyLock(bool locked) override;

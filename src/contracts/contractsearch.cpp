@@ -14,13 +14,10 @@ const QString WithPartner = QStringLiteral(
     "SELECT Compact.*, server.ScNum, server.ScName, server.简称 FROM Compact, server");
 
 // One condition of a WHERE clause with the values of its placeholders.
-struct Condition {
-    QString sql;
-    QVariantList params;
-};
+using Condition = TextMatch::Condition;
 
 Condition like(const TextMatch& match, const QString& column, const QString& value) {
-    return {match.like(column), match.binds(pattern(value))};
+    return match.like(column, pattern(value));
 }
 
 Condition condition(Criterion criterion, const QString& value, const TextMatch& match) {
@@ -71,16 +68,7 @@ QString quotedTerm(QString trigram) {
 // Text the index and the LIKE read alike: no unpaired surrogate (the two would stand for it
 // differently) and no NUL (which ends a LIKE pattern).
 bool wellFormed(const QString& value) {
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        if (c.isNull())
-            return false;
-        if (c.isHighSurrogate() && i + 1 < value.size() && value.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (c.isSurrogate())
-            return false;
-    }
-    return true;
+    return !value.contains(QChar(0)) && !TextMatch::hasLoneSurrogate(value);
 }
 
 Statement where(const QString& select, const QList<Condition>& conditions) {

@@ -26,13 +26,23 @@ TextMatch TextMatch::withoutIndex() const {
     return m;
 }
 
-QString TextMatch::like(const QString& column) const {
+TextMatch::Condition TextMatch::like(const QString& column, const QString& pattern) const {
+    if (hasLoneSurrogate(pattern))
+        return {QStringLiteral("0 = 1"), {}};
     if (!m_server)
-        return column + QStringLiteral(" LIKE ?");
-    return ServerLike.arg(column, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
-                          QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
+        return {column + QStringLiteral(" LIKE ?"), {pattern}};
+    return {ServerLike.arg(column, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
+                           QStringLiteral("abcdefghijklmnopqrstuvwxyz")),
+            {pattern, pattern}};
 }
 
-QVariantList TextMatch::binds(const QString& pattern) const {
-    return m_server ? QVariantList{pattern, pattern} : QVariantList{pattern};
+bool TextMatch::hasLoneSurrogate(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
 }

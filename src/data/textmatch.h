@@ -16,9 +16,17 @@ public:
     // Whether a text-index table of its own (SQLite FTS5) names candidate contracts; a
     // server's trigram index serves the condition itself.
     bool hasIndexTable() const { return m_indexTable; }
-    // "column matches the pattern" with placeholders, and the values they take.
-    QString like(const QString& column) const;
-    QVariantList binds(const QString& pattern) const;
+    struct Condition {
+        QString sql;
+        QVariantList params;
+    };
+    // "column matches the pattern", with placeholders and the values they take. A pattern with
+    // a lone surrogate matches nothing on any store: it stands for no character, and a
+    // server's driver would send "?" in its place.
+    Condition like(const QString& column, const QString& pattern) const;
+
+    // Whether the text holds a UTF-16 surrogate that is not half of a pair.
+    static bool hasLoneSurrogate(QStringView text);
 
 private:
     bool m_server = false;

@@ -218,6 +218,8 @@ void MasterDataWindow::cancelRecord() {
 // The key as stored is the edited row's own, read from the row in memory.
 bool MasterDataWindow::save() {
     Dataset* ds = dataset();
+    if (!m_links.commit())
+        return false;
     if (m_look.references.isEmpty() || ds->state() != DatasetState::Edit)
         return ds->post();
     const QVariant stored = Record(*ds, ds->currentStorageRow()).value(m_look.keyField);

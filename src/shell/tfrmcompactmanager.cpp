@@ -20,6 +20,7 @@
 #include "money/ttix.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -239,6 +240,10 @@ bool TfrmCompactManager::FormCreate() {
                          Dialogs::Icon::None, Dialogs::Button::Ok);
         return false;
     }
+    // the installed program keeps its settings in the user's config folder, which a new user
+    // starting on a server register (no first start there) does not have yet
+    if (Paths::installed())
+        QDir().mkpath(QFileInfo(Paths::settingsFile()).absolutePath());
     SettingsFile = std::make_unique<ProfileFile>(Paths::settingsFile());
     if (SettingsFile->readInteger(Section, QStringLiteral("First"), 0) == 1)
         return true;

@@ -216,6 +216,46 @@ private Q_SLOTS:
         QCOMPARE(f->query().findField(QStringLiteral("ScName")) != nullptr, joined);
     }
 
+    // A lone UTF-16 surrogate stands for no character: a criterion holding one finds nothing,
+    // on the file as on a server (whose driver would send "?" in its place), whether the
+    // stored texts hold a "?" there or not; the box keeps what was pasted.
+    void loneSurrogateFindsNothing_data() {
+        QTest::addColumn<int>("criterion"); // 6: all boxes, combined
+        QTest::addColumn<QString>("text");
+        const QChar high(0xD83D), low(0xDE00);
+        QTest::newRow("high, name") << 0 << QString(high);
+        QTest::newRow("low, content") << 1 << QString(low);
+        QTest::newRow("inside a word, content") << 1 << QStringLiteral("问") + high + u'题';
+        QTest::newRow("partner name") << 2 << QStringLiteral("华东") + low;
+        QTest::newRow("operator") << 5 << QString(high);
+        QTest::newRow("combined") << 6 << QStringLiteral("问") + high + u'题';
+    }
+    void loneSurrogateFindsNothing() {
+        QFETCH(int, criterion);
+        QFETCH(QString, text);
+        f.reset();
+        f = std::make_unique<SearchFixture>([](SearchFixture& s) {
+            s.exec(QStringLiteral("UPDATE server SET ScName = '华东?' WHERE ScNum = 'KH001'"));
+            s.add("HT-05", "?", "KH001", "销售部", "?", "问?题 ? 内容");
+        });
+        f->show();
+        QLineEdit* box = f->box(criterion == 6 ? 1 : criterion);
+        EditorFixture::paste(box, text);
+        QCOMPARE(box->text(), text);
+        QTest::mouseClick(criterion == 6 ? f->window->Button7 : f->button(criterion),
+                          Qt::LeftButton);
+        QCOMPARE(f->dialogs().count(), 0);
+        QCOMPARE(f->listed(), QStringList());
+        QCOMPARE(box->text(), text);
+
+        // with "?" typed where the surrogate stood, the contracts with "?" are found
+        EditorFixture::paste(
+            box, QString(text).replace(QChar(0xD83D), u'?').replace(QChar(0xDE00), u'?'));
+        QTest::mouseClick(criterion == 6 ? f->window->Button7 : f->button(criterion),
+                          Qt::LeftButton);
+        QCOMPARE(sorted(f->listed()), criterion == 2 ? list("HT-01 HT-04 HT-05") : list("HT-05"));
+    }
+
     void gridAppearsWithTheFirstSearch() {
         f->show();
         TChaZhao& w = *f->window;

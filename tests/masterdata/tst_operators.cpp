@@ -81,6 +81,31 @@ private Q_SLOTS:
         QCOMPARE(f->count(QStringLiteral("Compact")), 1);
     }
 
+    // Every right box stores what it shows, unticked as 0; the columns the window does not
+    // show stay unset.
+    void rightsStoreWhatTheBoxesShow() {
+        QVERIFY(f->start());
+        operators([](Tquanxfrm& w) {
+            MasterDataFixture::click(w.Button1);
+            MasterDataFixture::type(w.DBEdit1, QStringLiteral("王五"));
+            MasterDataFixture::click(w.DBCheckBox1); // 增 加
+            MasterDataFixture::click(w.DBCheckBox6); // 数据备份
+            MasterDataFixture::click(w.DBCheckBox3); // 修 改, ticked and unticked
+            MasterDataFixture::click(w.DBCheckBox3);
+            MasterDataFixture::click(w.Button5);
+            QCOMPARE(w.state(), State::List);
+        });
+        QStringList columns;
+        for (const char* column : {"增加", "删除", "修改", "用户权限设置", "数据备份", "数据恢复",
+                                   "k1", "审核", "收款管理", "付款管理"})
+            columns << QStringLiteral("coalesce(CAST(%1 AS TEXT), 'NULL')")
+                           .arg(QString::fromUtf8(column));
+        QCOMPARE(f->stored(QStringLiteral("SELECT %1 FROM Operator WHERE OperatorName = ?")
+                               .arg(columns.join(QStringLiteral(" || ',' || "))),
+                           {QStringLiteral("王五")}),
+                 QVariant(QStringLiteral("1,0,0,0,1,0,0,NULL,NULL,NULL")));
+    }
+
     void names_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");

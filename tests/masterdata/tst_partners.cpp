@@ -3,6 +3,7 @@
 #include "components/dbgrid.h"
 #include "contracts/tformaddcom.h"
 #include "data/tdmod.h"
+#include "masterdata/checkcolumndelegate.h"
 #include "masterdata/twldanwei.h"
 #include "masterdatafixture.h"
 #include "shell/appcontext.h"
@@ -181,6 +182,65 @@ private Q_SLOTS:
                 QVariant(name));
         else
             QCOMPARE(f->count(QStringLiteral("server")), 0);
+    }
+
+    // Each box stores what it shows: ticked 1, unticked 0, never a value left unset; the list
+    // and the next 修改 show the same.
+    void checkBoxesStoreWhatTheyShow_data() {
+        QTest::addColumn<bool>("modify"); // the stored partner, whose flags were never set
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QString>("stored"); // 客户/供应商
+        QTest::newRow("added, none ticked") << false << QStringList() << "0/0";
+        QTest::newRow("added, 客户") << false << QStringList{"客户"} << "1/0";
+        QTest::newRow("added, 供应商") << false << QStringList{"供应商"} << "0/1";
+        QTest::newRow("added, both") << false << QStringList{"客户", "供应商"} << "1/1";
+        QTest::newRow("added, ticked and unticked")
+            << false << QStringList{"供应商", "供应商"} << "0/0";
+        QTest::newRow("modified, none ticked") << true << QStringList() << "0/0";
+        QTest::newRow("modified, 客户") << true << QStringList{"客户"} << "1/0";
+    }
+    void checkBoxesStoreWhatTheyShow() {
+        QFETCH(bool, modify);
+        QFETCH(QStringList, clicks);
+        QFETCH(QString, stored);
+        f->exec(QStringLiteral("INSERT INTO server (ScNum, ScName) VALUES ('GY001', '北方钢铁')"));
+        const QString number = modify ? QStringLiteral("GY001") : QStringLiteral("GY002");
+        const bool customer = stored.startsWith(u'1');
+        const bool supplier = stored.endsWith(u'1');
+        QVERIFY(f->start());
+        partners([&](TWLDanWei& w) {
+            MasterDataFixture::click(modify ? w.Button4 : w.Button1);
+            QCOMPARE(w.DBEdit1->text(), number);
+            QVERIFY(!w.DBCheckBox1->isChecked() && !w.DBCheckBox2->isChecked());
+            if (!modify)
+                MasterDataFixture::type(w.DBEdit2, QStringLiteral("华东客户"));
+            for (const QString& box : clicks)
+                MasterDataFixture::click(box == QStringLiteral("客户") ? w.DBCheckBox1
+                                                                       : w.DBCheckBox2);
+            MasterDataFixture::click(w.Button5);
+            QCOMPARE(f->dialogs().count(), 0);
+            QCOMPARE(w.state(), State::List);
+            const QAbstractItemModel* model = w.wwDBGrid1->model();
+            const int row = MasterDataFixture::column(w.wwDBGrid1, 0).indexOf(number);
+            QCOMPARE(CheckColumnDelegate::isTicked(model->index(row, 6)), customer);
+            QCOMPARE(CheckColumnDelegate::isTicked(model->index(row, 7)), supplier);
+        });
+        QCOMPARE(f->stored(QStringLiteral("SELECT coalesce(CAST(客户 AS TEXT), 'NULL') || '/' || "
+                                          "coalesce(CAST(供应商 AS TEXT), 'NULL') FROM server "
+                                          "WHERE ScNum = ?"),
+                           {number}),
+                 QVariant(stored));
+        partners([&](TWLDanWei& w) {
+            DBGrid* grid = w.wwDBGrid1;
+            const int row = MasterDataFixture::column(grid, 0).indexOf(number);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(row, 0)).center());
+            MasterDataFixture::click(w.Button4);
+            QCOMPARE(w.DBEdit1->text(), number);
+            QCOMPARE(w.DBCheckBox1->isChecked(), customer);
+            QCOMPARE(w.DBCheckBox2->isChecked(), supplier);
+            MasterDataFixture::click(w.Button6);
+        });
     }
 
     void cancelLeavesThePartners() {

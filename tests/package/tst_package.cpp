@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 #ifndef QINTARA_PACKAGE_FOLDER
 #error "tests/CMakeLists.txt passes the folder of the package and of the probe plugin"
@@ -49,6 +51,19 @@ QString package() {
     return found.isEmpty() ? QString() : folder.filePath(found.first());
 }
 
+// Run inside the cluster with the installed qintara-db and qintara and how the register is
+// named: the cluster's user, host and port make the URL; libpq finds the password.
+const char* const OnServer =
+    "set -e\n"
+    "url=\"postgresql://$PGUSER@$PGHOST:$PGPORT/contracts\"\n"
+    "\"$1\" demo \"$url\" >/dev/null\n"
+    "if [ \"$3\" = settings ]; then\n"
+    "  mkdir -p \"$HOME/.config/Qintara\"\n"
+    "  printf '[Settings]\\nDatabase=%s\\n' \"$url\" > \"$HOME/.config/Qintara/Settings.ini\"\n"
+    "  exec \"$2\"\n"
+    "fi\n"
+    "exec \"$2\" --database \"$url\"\n";
+
 const QString AppId = QLatin1String(BuildInfo::appId);
 const QString Register = QStringLiteral("C/Zanbook/Hestrel.mdb");
 
@@ -86,24 +101,34 @@ private Q_SLOTS:
         QVERIFY2(QFileInfo(m_root + QLatin1Char('/') + path).isFile(), qPrintable(path));
     }
 
-    // The libraries come from the binaries; the SQLite driver is loaded at run time.
-    void dependencies() {
-        const Run depends = run(QStringLiteral("dpkg-deb"),
-                                {QStringLiteral("-f"), m_deb, QStringLiteral("Depends")});
-        QCOMPARE(depends.code, 0);
-        for (const char* name : {"libc6", "libqt6core6", "libqt6widgets6", "libqt6charts6",
-                                 "libqt6printsupport6", "libsqlite3-0", "libqt6sql6-sqlite"})
-            QVERIFY2(depends.out.contains(QLatin1String(name)), name);
+    // The libraries come from the binaries; the drivers of the two kinds of register are
+    // loaded at run time. Recommended: the faces the printed records draw in, the one that
+    // stands in for them where they are missing, and pg_dump and pg_restore, which back up and
+    // restore a register on a server.
+    void dependencies_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("Depends") << "Depends"
+                                 << QStringList{
+                                        "libc6",         "libqt6core6",         "libqt6widgets6",
+                                        "libqt6charts6", "libqt6printsupport6", "libsqlite3-0",
+                                        "libpq5",        "libqt6sql6-sqlite",   "libqt6sql6-psql"};
+        QTest::newRow("Recommends") << "Recommends"
+                                    << QStringList{"fonts-arphic-uming", "fonts-wqy-zenhei",
+                                                   "fonts-noto-cjk", "postgresql-client"};
     }
-
-    // The faces the printed records draw in come with the program, and the one that stands in
-    // for them where they are missing.
-    void recommendedFonts() {
-        const Run recommends = run(QStringLiteral("dpkg-deb"),
-                                   {QStringLiteral("-f"), m_deb, QStringLiteral("Recommends")});
-        QCOMPARE(recommends.code, 0);
-        for (const char* name : {"fonts-arphic-uming", "fonts-wqy-zenhei", "fonts-noto-cjk"})
-            QVERIFY2(recommends.out.contains(QLatin1String(name)), name);
+    void dependencies() {
+        QFETCH(QString, field);
+        QFETCH(QStringList, names);
+        const Run fields = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), m_deb, field});
+        QCOMPARE(fields.code, 0);
+        const QStringList given = fields.out.split(u',');
+        for (const QString& name : names) {
+            const bool found = std::any_of(given.begin(), given.end(), [&](const QString& g) {
+                return g.trimmed().section(u' ', 0, 0) == name;
+            });
+            QVERIFY2(found, qPrintable(name + QStringLiteral(" in ") + fields.out));
+        }
     }
 
     void checkers_data() {
@@ -129,10 +154,39 @@ private Q_SLOTS:
         QVERIFY2(check.code == 0, qPrintable(check.out + check.err));
     }
 
+    void version_data() {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("qintara") << "qintara";
+        QTest::newRow("qintara-db") << "qintara-db";
+    }
     void version() {
-        const Run v = run(installed(QStringLiteral("qintara")), {QStringLiteral("--version")});
+        QFETCH(QString, program);
+        const Run v = run(installed(program), {QStringLiteral("--version")});
         QCOMPARE(v.code, 0);
-        QCOMPARE(v.out, QStringLiteral("qintara %1\n").arg(BuildInfo::version));
+        QCOMPARE(v.out, QStringLiteral("%1 %2\n").arg(program, BuildInfo::version));
+    }
+
+    // Every option and command that a program's usage names is in its manual page.
+    void manPages_data() { version_data(); }
+    void manPages() {
+        QFETCH(QString, program);
+        const Run help = run(installed(program), {QStringLiteral("--help")});
+        QCOMPARE(help.code, 0);
+        QStringList named;
+        static const QRegularExpression word(QStringLiteral("(--[a-z]+|qintara-db [a-z]+)"));
+        for (const QRegularExpressionMatch& m : word.globalMatch(help.out))
+            named << m.captured(1).section(u' ', -1);
+        QVERIFY2(named.contains(QStringLiteral("--version")), qPrintable(help.out));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("200"));
+        const Run page = run(QStringLiteral("man"),
+                             {QStringLiteral("-l"),
+                              m_root + QStringLiteral("/usr/share/man/man1/%1.1.gz").arg(program)},
+                             env);
+        QVERIFY2(page.code == 0, qPrintable(page.err));
+        for (const QString& n : named)
+            QVERIFY2(page.out.contains(n), qPrintable(n));
     }
 
     // The first start offers a register; the next start goes straight to the login.
@@ -198,6 +252,30 @@ private Q_SLOTS:
         QCOMPARE(again.windows, after);
     }
 
+    // A register on a PostgreSQL server, in a throwaway cluster: the installed qintara-db
+    // makes the demo register there and the installed program opens it, named by --database or
+    // by Settings.ini, with no password in the URL (it comes from PGPASSWORD). The login
+    // offers the register's operators; no register file is made.
+    void serverRegister_data() {
+        QTest::addColumn<QString>("named"); // how the program is told
+        QTest::newRow("--database") << "option";
+        QTest::newRow("Settings.ini") << "settings";
+    }
+    void serverRegister() {
+        QFETCH(QString, named);
+        const QString home = m_dir.filePath(QStringLiteral("server-") + named);
+        QVERIFY(QDir().mkpath(home));
+        const Seen seen = start(
+            home, {}, {},
+            {QStringLiteral("pg_virtualenv"), QStringLiteral("-t"), QStringLiteral("-v"),
+             QStringLiteral("15"), QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+             QString::fromUtf8(OnServer), QStringLiteral("sh"),
+             installed(QStringLiteral("qintara-db")), installed(QStringLiteral("qintara")), named});
+        QVERIFY2(seen.code == 0, qPrintable(seen.err));
+        QCOMPARE(seen.windows, QStringList{login(QStringLiteral("管理员,张三,李四"))});
+        QVERIFY(!QFileInfo::exists(home + QStringLiteral("/.local/share/Qintara/") + Register));
+    }
+
 private:
     QString installed(const QString& name) const {
         return m_root + QStringLiteral("/usr/bin/") + name;
@@ -214,8 +292,10 @@ private:
         QStringList windows; // one line per window the probe saw
     };
 
-    // Starts the installed program as from the menu, with the probe at the screen.
-    Seen start(const QString& home, const QString& root, const QString& answers) const {
+    // Starts the installed program as from the menu, with the probe at the screen; or the
+    // command given, which starts it.
+    Seen start(const QString& home, const QString& root, const QString& answers,
+               const QStringList& command = {}) const {
         const QString report = home + QStringLiteral("/probe.txt");
         QFile::remove(report);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -229,7 +309,9 @@ private:
         env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("qintaraprobe"));
         env.insert(QStringLiteral("QINTARA_PROBE_ANSWERS"), answers);
         env.insert(QStringLiteral("QINTARA_PROBE_REPORT"), report);
-        const Run program = run(installed(QStringLiteral("qintara")), {}, env);
+        const QStringList started =
+            command.isEmpty() ? QStringList{installed(QStringLiteral("qintara"))} : command;
+        const Run program = run(started.first(), started.mid(1), env);
         Seen seen{program.code, program.err, {}};
         QFile file(report);
         if (file.open(QIODevice::ReadOnly))

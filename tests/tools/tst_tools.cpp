@@ -6,6 +6,7 @@
 #include "data/passwordhash.h"
 #include "data/registeraddress.h"
 #include "data/tdmod.h"
+#include "platform/buildinfo.h"
 #include "platform/profilefile.h"
 
 #include <QCoreApplication>
@@ -31,8 +32,10 @@ struct Run {
     QString out, err;
 };
 
-Run tool(const QStringList& args) {
+Run tool(const QStringList& args,
+         const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(QINTARA_DB_PATH), args);
     if (!p.waitForFinished(300000))
         return {};
@@ -372,6 +375,36 @@ private Q_SLOTS:
         QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("usage")));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("x.db"))));
     }
+
+    void version() {
+        const Run run = tool({QStringLiteral("--version")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, QStringLiteral("qintara-db %1\n").arg(BuildInfo::version));
+        QCOMPARE(run.err, QString());
+    }
+
+    // The usage shows a server's URL without a password, which would be seen in `ps`, and says
+    // where the password comes from instead.
+    void helpKeepsThePasswordOffTheCommandLine() {
+        const Run run = tool({QStringLiteral("--help")});
+        QCOMPARE(run.code, 0);
+        QVERIFY2(run.out.contains(QStringLiteral("postgresql://user@host:port/dbname")),
+                 qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("PGPASSWORD or ~/.pgpass")), qPrintable(run.out));
+        QVERIFY2(!run.out.contains(QStringLiteral("password@")), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("qintara-db --version")), qPrintable(run.out));
+    }
+
+    // A password written into the URL all the same is not repeated in what the tool prints.
+    void checkKeepsThePasswordOutOfItsMessage() {
+        const Run run = tool({QStringLiteral("check"),
+                              QStringLiteral("postgresql://clerk:s3cret@localhost:1/contracts")});
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.out, QString());
+        QVERIFY2(run.err.startsWith(QStringLiteral("qintara-db: localhost:1/contracts: ")),
+                 qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("s3cret")), qPrintable(run.err));
+    }
 };
 QINTARA_FILE_TEST(TestTools)
 
@@ -468,6 +501,53 @@ private Q_SLOTS:
                                   .arg(url, RegisterAddress::shown(url), NewerRegister::told()));
         }
         TestServer::drop(url);
+    }
+
+    // A URL with user, host and port but no password: the password comes from PGPASSWORD or
+    // from ~/.pgpass, as libpq takes it for psql; with neither the server refuses.
+    void passwordFromTheEnvironment_data() {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("PGPASSWORD") << "PGPASSWORD";
+        QTest::newRow("~/.pgpass") << "pgpass";
+        QTest::newRow("nowhere") << QString();
+    }
+    void passwordFromTheEnvironment() {
+        QFETCH(QString, source);
+        const QString host = qEnvironmentVariable("PGHOST");
+        const QString password = qEnvironmentVariable("PGPASSWORD");
+        if (host.isEmpty() || host.startsWith(u'/') || password.isEmpty())
+            QSKIP("the test server is reached without a password");
+        const QString user = qEnvironmentVariable("PGUSER");
+        const QString port = qEnvironmentVariable("PGPORT", QStringLiteral("5432"));
+        const QString database = freshUrl().section(u'/', -1);
+        const QString url =
+            QStringLiteral("postgresql://%1@%2:%3/%4").arg(user, host, port, database);
+
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"PGPASSWORD", "PGPASSFILE", "PGUSER", "PGHOST", "PGPORT"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("HOME"), home.path());
+        if (source == QLatin1String("PGPASSWORD"))
+            env.insert(QStringLiteral("PGPASSWORD"), password);
+        if (source == QLatin1String("pgpass")) {
+            QFile pgpass(home.filePath(QStringLiteral(".pgpass")));
+            QVERIFY(pgpass.open(QIODevice::WriteOnly));
+            pgpass.write(
+                QStringLiteral("%1:%2:*:%3:%4\n").arg(host, port, user, password).toUtf8());
+            pgpass.close();
+            QVERIFY(pgpass.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        }
+
+        const Run made = tool({QStringLiteral("init"), url}, env);
+        if (source.isEmpty()) {
+            QCOMPARE(made.code, 1);
+            QVERIFY2(made.err.contains(QStringLiteral("用户名或密码错误")), qPrintable(made.err));
+            return;
+        }
+        QVERIFY2(made.code == 0, qPrintable(made.err));
+        QCOMPARE(tool({QStringLiteral("check"), url}, env).out, QStringLiteral("ok\n"));
+        TestServer::drop(QStringLiteral("postgresql:///") + database);
     }
 
 private:
