@@ -2,6 +2,7 @@
 // The user's hand at the keyboard, shared by the fixtures that drive windows.
 #include <QString>
 
+class QAbstractItemView;
 class QComboBox;
 class QPoint;
 class QWidget;
@@ -15,4 +16,8 @@ void choose(QComboBox* box, const QString& item);
 // A double click as the window system delivers it: press, release, press, double click,
 // release (QTest's own sends the double click alone).
 void doubleClick(QWidget* widget, const QPoint& at);
+// Goes to a grid's cell with the arrow keys, opens its editor with F2, replaces the text and
+// confirms with Enter; returns whether an editor opened. (A click on a cell of the current row
+// would open its editor only after the double-click interval.)
+bool editCell(QAbstractItemView* grid, int row, int column, const QString& text);
 } // namespace UserInput

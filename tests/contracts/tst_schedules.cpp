@@ -431,25 +431,8 @@ private:
         QTest::mouseClick(tab->grid->viewport(), Qt::LeftButton, {}, cell.center());
     }
 
-    // Goes to the cell with the arrow keys, opens its editor with F2, replaces the text and
-    // confirms with Enter. (A click on a cell of the current row would open its editor only
-    // after the double-click interval.)
     static void editCell(ScheduleTab* tab, int row, int column, const QString& text) {
-        tab->grid->setFocus();
-        if (!tab->grid->currentIndex().isValid())
-            QTest::mouseClick(tab->grid->viewport(), Qt::LeftButton, {},
-                              tab->grid->visualRect(tab->grid->model()->index(row, 0)).center());
-        auto step = [tab](int from, int to, Qt::Key less, Qt::Key more) {
-            for (int i = from; i != to; i += from < to ? 1 : -1)
-                EditorFixture::pressKey(tab->grid, from < to ? more : less);
-        };
-        step(tab->grid->currentIndex().row(), row, Qt::Key_Up, Qt::Key_Down);
-        step(tab->grid->currentIndex().column(), column, Qt::Key_Left, Qt::Key_Right);
-        EditorFixture::pressKey(tab->grid, Qt::Key_F2);
-        QWidget* editor = QApplication::focusWidget();
-        QVERIFY(editor && editor->parentWidget() == tab->grid->viewport());
-        EditorFixture::type(editor, text);
-        EditorFixture::pressKey(editor, Qt::Key_Return);
+        QVERIFY(UserInput::editCell(tab->grid, row, column, text));
     }
 
     std::unique_ptr<EditorFixture> f;

@@ -87,15 +87,7 @@ void editCell(ScheduleTab* tab, int row, int column, const QString& text) {
         editorWindow->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(editorWindow));
     }
-    const QModelIndex index = tab->grid->model()->index(row, column);
-    tab->grid->setFocus();
-    if (tab->grid->currentIndex() != index)
-        QTest::mouseClick(tab->grid->viewport(), Qt::LeftButton, {},
-                          tab->grid->visualRect(index).center());
-    QTest::keyClick(tab->grid, Qt::Key_F2);
-    QWidget* editor = QApplication::focusWidget();
-    UserInput::type(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(UserInput::editCell(tab->grid, row, column, text));
 }
 
 } // namespace

@@ -498,7 +498,8 @@ private Q_SLOTS:
             QCOMPARE(run.code, 1);
             QCOMPARE(run.out, QString());
             QCOMPARE(run.err, QStringLiteral("qintara-db: %1: 无法打开服务器数据库 %2：%3\n")
-                                  .arg(url, RegisterAddress::shown(url), NewerRegister::told()));
+                                  .arg(RegisterAddress::shown(url), RegisterAddress::shown(url),
+                                       NewerRegister::told()));
         }
         TestServer::drop(url);
     }
