@@ -396,6 +396,8 @@ void TDMod::defineViews() {
     defineReminders(TBFTiXing, MoneySide::payables());
     TBHTiXing = makeDataset(QStringLiteral("TBHTiXing"), DSHTiXing);
     TBHTiXing->setSql(EndingContracts + EndingOrder, today());
+    // shown by the days left, the soonest end first; sorted in memory, as the rows are read
+    TBHTiXing->setIndexFieldNames(EndDate);
     defineReminderList(TBHTiXing, EndDate, QStringLiteral("合同金额"), QStringLiteral("往来单位"));
     TBHTiXing->addField(text(QStringLiteral("执行情况"), 10));
 
