@@ -11,7 +11,9 @@
 #include "platform/paths.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QJsonArray>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -307,6 +309,34 @@ private Q_SLOTS:
             expectPartnerPageTotals(w);
         });
         QCOMPARE(m.f.dialogs().texts(), QStringList());
+    }
+
+    // At the window's own size every column of the page is in view, with no scroll bar.
+    void fitsTheWindow_data() { sides(); }
+    void fitsTheWindow() {
+        QFETCH(bool, payables);
+        FixedToday today;
+        Money m(payables, {});
+        fillEveryBucket(m);
+        QVERIFY(m.f.start());
+        m.open([&](QDialog*) {
+            MoneyWindow* w = m.window();
+            choosePage(w, AgeingTab);
+            QTableView* grid = page(w)->wwDBGrid3;
+            QCoreApplication::processEvents(); // the grid's layout, as the user first sees it
+            if (const QString folder = qEnvironmentVariable("QINTARA_SHOTS"); !folder.isEmpty())
+                QVERIFY(w->grab().save(QDir(folder).filePath(
+                    QStringLiteral("ageing-%1.png").arg(payables ? "payables" : "receivables"))));
+            QVERIFY(!grid->horizontalScrollBar()->isVisible());
+            const int last = grid->model()->columnCount() - 1;
+            QVERIFY(grid->columnViewportPosition(last) + grid->columnWidth(last) <=
+                    grid->viewport()->width());
+            for (int c = 0; c <= last; ++c) {
+                const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
+                QVERIFY2(grid->columnWidth(c) > grid->fontMetrics().horizontalAdvance(title),
+                         qPrintable(title));
+            }
+        });
     }
 
     // "导出到Excel" writes the ageing with the window's other lists, read back by xlrd: the
