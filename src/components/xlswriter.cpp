@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "data/currency.h"
+#include "data/fieldtypes.h"
 #include "platform/durablefile.h"
 
 const QString XlsWriter::Footer = QStringLiteral("Page &P of &N");
@@ -389,9 +390,10 @@ XlsWriter::Cell XlsWriter::cell(const QVariant& value) {
     default:
         break;
     }
-    if (value.typeId() == qMetaTypeId<Currency>()) {
+    if (value.typeId() == qMetaTypeId<Currency>() ||
+        value.typeId() == qMetaTypeId<Currency::Sum>()) {
         c.kind = Cell::Kind::Money;
-        c.number = value.value<Currency>().toDouble();
+        c.number = FieldValues::toSum(value).toDouble();
         return c;
     }
     return text(value.toString());

@@ -3,6 +3,7 @@
 #include "database.h"
 #include "dataset.h"
 #include "moneyside.h"
+#include "schema.h"
 #include "tdmod.h"
 
 #include <QHash>
@@ -16,20 +17,42 @@ Currency amount(const QVariant& value) {
     return value.isNull() ? Currency() : value.value<Currency>();
 }
 
-// Every contract's partner, as the index of its row in the partner list; contracts whose
-// partner is not listed are left out. Partner numbers compare as the partner totals match
-// them: exactly.
-QHash<qint64, int> partnersOfContracts(Database& db, const QHash<QString, int>& partnerRows) {
+// The row of the partner list that a contract's partner number names: its partner's, found as
+// the partner list compares numbers (asked of the store for a number not spelled as listed),
+// else `unlisted`.
+class PartnerRows {
+public:
+    PartnerRows(TDMod& dm, QHash<QString, int> rows, int unlisted)
+        : m_dm(dm), m_rows(std::move(rows)), m_unlisted(unlisted) {}
+
+    int of(const QVariant& number) {
+        if (number.isNull())
+            return m_unlisted;
+        const QString text = number.toString();
+        auto row = m_rows.constFind(text);
+        if (row == m_rows.constEnd()) {
+            const QVariant listed = m_dm.listedPartner(text);
+            row = m_rows.insert(
+                text, listed.isNull() ? m_unlisted : m_rows.value(listed.toString(), m_unlisted));
+        }
+        return row.value();
+    }
+
+private:
+    TDMod& m_dm;
+    QHash<QString, int> m_rows;
+    int m_unlisted;
+};
+
+// Every contract's row in the partner list.
+QHash<qint64, int> rowsOfContracts(Database& db, PartnerRows& rows) {
     QSqlQuery q = db.prepare(QStringLiteral("SELECT CompactID, SCNum FROM Compact"));
     q.setForwardOnly(true);
     Database::exec(q);
-    QHash<qint64, int> partners;
-    while (q.next()) {
-        const auto row = partnerRows.constFind(q.value(1).toString());
-        if (row != partnerRows.constEnd())
-            partners.insert(q.value(0).toLongLong(), row.value());
-    }
-    return partners;
+    QHash<qint64, int> contracts;
+    while (q.next())
+        contracts.insert(q.value(0).toLongLong(), rows.of(q.value(1)));
+    return contracts;
 }
 
 // Sets an overpayment (a balance below what the open instalments add up to) against the
@@ -70,8 +93,7 @@ QStringList Ageing::captions(const MoneySide& side) {
 }
 
 const QString& Ageing::noPartner() {
-    static const QString name = QStringLiteral("（无往来单位）");
-    return name;
+    return Schema::NoPartner;
 }
 
 Currency::Sum Ageing::Row::total() const {
@@ -101,32 +123,37 @@ Ageing Ageing::of(TDMod& dm, const MoneySide& side, const QDate& today) {
     if (!detail.isActive() || !summary.isActive())
         return ageing;
 
-    // The partners with their balances, in the partner list's order.
+    // The partners with their balances, in the partner list's order; an empty amount counts
+    // as nothing, as it does in each instalment's open amount.
     std::vector<Row> partners(size_t(summary.recordCount()));
     std::vector<std::optional<Currency::Sum>> balances(partners.size());
     QHash<QString, int> partnerRows;
+    int unlisted = -1;
     const Field* number = summary.fieldByName(side.partnerNumber);
     const Field* name = summary.fieldByName(side.partnerName);
     const Field* due = summary.fieldByName(side.dueAmount);
     const Field* settled = summary.fieldByName(side.settledAmount);
     for (int p = 0; p < summary.recordCount(); ++p) {
         Row& row = partners[size_t(p)];
-        row.number = summary.valueAt(p, number).toString();
+        const QVariant partner = summary.valueAt(p, number);
+        row.number = partner.toString();
         row.name = summary.valueAt(p, name).toString();
-        partnerRows.insert(row.number, p);
-        const QVariant owed = summary.valueAt(p, due), paid = summary.valueAt(p, settled);
-        if (!owed.isNull() && !paid.isNull()) {
-            Currency::Sum balance;
-            balance += amount(owed);
-            balance -= amount(paid);
-            balances[size_t(p)] = balance;
-        }
+        if (partner.isNull())
+            unlisted = p;
+        else
+            partnerRows.insert(row.number, p);
+        balances[size_t(p)] = FieldValues::toSum(summary.valueAt(p, due)) -
+                              FieldValues::toSum(summary.valueAt(p, settled));
+    }
+    if (unlisted < 0) { // a partner list without that row: one of the ageing's own
+        unlisted = int(partners.size());
+        partners.push_back(Row{{}, noPartner()});
+        balances.emplace_back();
     }
 
     // The open instalments by their age; the list may hold every row, open or not.
-    Row unlisted;
-    unlisted.name = noPartner();
-    const QHash<qint64, int> partnerOf = partnersOfContracts(dm.database(), partnerRows);
+    PartnerRows rows(dm, partnerRows, unlisted);
+    const QHash<qint64, int> rowOf = rowsOfContracts(dm.database(), rows);
     const Field* dueDate = detail.fieldByName(side.dueDate);
     const Field* dueAmount = detail.fieldByName(side.dueAmount);
     const Field* settledAmount = detail.fieldByName(side.settledAmount);
@@ -140,9 +167,8 @@ Ageing Ageing::of(TDMod& dm, const MoneySide& side, const QDate& today) {
         const QVariant date = detail.valueAt(pos, dueDate);
         const int bucket =
             date.isNull() ? 0 : bucketOf(int(date.toDateTime().date().daysTo(today)));
-        const int p = partnerOf.value(detail.valueAt(pos, contract).toLongLong(), -1);
-        Row& row = p < 0 ? unlisted : partners[size_t(p)];
-        row.amounts[size_t(bucket)] += open;
+        const int p = rowOf.value(detail.valueAt(pos, contract).toLongLong(), unlisted);
+        partners[size_t(p)].amounts[size_t(bucket)] += open;
     }
 
     for (size_t p = 0; p < partners.size(); ++p) {
@@ -150,6 +176,5 @@ Ageing Ageing::of(TDMod& dm, const MoneySide& side, const QDate& today) {
             settle(partners[p], *balances[p]);
         ageing.add(partners[p]);
     }
-    ageing.add(unlisted);
     return ageing;
 }

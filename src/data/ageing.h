@@ -7,7 +7,8 @@
 // instalments, each aged from its due date (one without a due date is not yet due). A
 // partner's instalments settled beyond their amount lower the partner's balance ("欠款") on
 // the partner list: that overpayment is set against the partner's oldest open amounts first,
-// so that each partner's ageing adds up to its balance exactly.
+// so that each partner's ageing adds up to its balance exactly. Contracts whose partner number
+// is empty or names no partner count on the partner list's row for them, "（无往来单位）".
 #include "currency.h"
 
 #include <QDate>

@@ -37,6 +37,7 @@ void StoredColumn::clear() {
     m_cells.clear();
     m_null.clear();
     m_pool.clear();
+    m_totals.clear();
     m_intern.clear();
     m_internUtf8.clear();
     m_loadTexts = 0;
@@ -53,6 +54,11 @@ int64_t StoredColumn::internText(const QString& text) {
     return index;
 }
 
+int64_t StoredColumn::addTotal(__int128 units) {
+    m_totals.push_back(units);
+    return int64_t(m_totals.size() - 1);
+}
+
 int64_t StoredColumn::encode(const QVariant& v) {
     switch (m_type) {
     case FieldType::String:
@@ -65,6 +71,8 @@ int64_t StoredColumn::encode(const QVariant& v) {
         return v.toBool() ? 1 : 0;
     case FieldType::Currency:
         return v.value<Currency>().units();
+    case FieldType::Total:
+        return addTotal(FieldValues::toSum(v).units());
     case FieldType::Float: {
         const double d = v.toDouble();
         int64_t bits;
@@ -107,7 +115,10 @@ void StoredColumn::appendStored(const QVariant& stored) {
 
 void StoredColumn::appendStoredInteger(int64_t stored) {
     m_null.push_back(0);
-    m_cells.push_back(m_type == FieldType::Boolean ? (stored != 0 ? 1 : 0) : stored);
+    if (m_type == FieldType::Total)
+        m_cells.push_back(addTotal(stored));
+    else
+        m_cells.push_back(m_type == FieldType::Boolean ? (stored != 0 ? 1 : 0) : stored);
 }
 
 void StoredColumn::appendStoredText(const char* utf8, qsizetype bytes) {
@@ -170,6 +181,8 @@ bool StoredColumn::sameAs(size_t row, const StoredColumn& other, size_t otherRow
         return m_null[row] == other.m_null[otherRow];
     if (isText(m_type))
         return m_pool[size_t(m_cells[row])] == other.m_pool[size_t(other.m_cells[otherRow])];
+    if (m_type == FieldType::Total)
+        return total(row) == other.total(otherRow);
     return m_cells[row] == other.m_cells[otherRow];
 }
 
@@ -193,6 +206,8 @@ QVariant StoredColumn::get(size_t row) const {
         return c != 0;
     case FieldType::Currency:
         return QVariant::fromValue(Currency::fromUnits(c));
+    case FieldType::Total:
+        return QVariant::fromValue(Currency::Sum::fromUnits(m_totals[size_t(c)]));
     case FieldType::Float: {
         double d;
         std::memcpy(&d, &c, sizeof d);
@@ -213,6 +228,10 @@ int StoredColumn::compare(size_t a, size_t b) const {
         const QString& t = m_pool[size_t(y)];
         const int c = s.compare(t, Qt::CaseInsensitive);
         return c != 0 ? c : s.compare(t);
+    }
+    if (m_type == FieldType::Total) {
+        const __int128 s = total(a), t = total(b);
+        return s < t ? -1 : (s > t ? 1 : 0);
     }
     if (m_type == FieldType::Float) {
         double d, e;

@@ -50,12 +50,16 @@ public:
 private:
     int64_t encode(const QVariant& value);
     int64_t internText(const QString& text);
+    int64_t addTotal(__int128 units);
+    __int128 total(size_t row) const { return m_totals[size_t(m_cells[row])]; }
 
     QString m_name;
     FieldType m_type;
     std::vector<int64_t> m_cells;
     std::vector<uint8_t> m_null;
     std::vector<QString> m_pool;
+    // A Total column's values; its cells hold their places here.
+    std::vector<__int128> m_totals;
     QHash<QString, int64_t> m_intern;
     // The same while loading store text: looked up by its bytes, without making a QString.
     QHash<QByteArray, int64_t> m_internUtf8;

@@ -31,6 +31,27 @@ QString formatUnits(Wide units) {
     return negative && cents != 0 ? u'-' + s : s;
 }
 
+// Plain text with up to four decimals and no trailing zeros.
+QString plainUnits(Wide units) {
+    const bool negative = units < 0;
+    unsigned __int128 a = negative ? 0 - static_cast<unsigned __int128>(units)
+                                   : static_cast<unsigned __int128>(units);
+    const uint fraction = uint(a % Currency::Scale);
+    a /= Currency::Scale;
+    QString s;
+    do {
+        s.prepend(QChar(u'0' + int(a % 10)));
+        a /= 10;
+    } while (a > 0);
+    if (fraction != 0) {
+        QString frac = QString::number(fraction).rightJustified(4, u'0');
+        while (frac.endsWith(u'0'))
+            frac.chop(1);
+        s += u'.' + frac;
+    }
+    return negative ? u'-' + s : s;
+}
+
 QString withYuan(const QString& s) {
     return s.startsWith(u'-') ? QStringLiteral("-￥") + s.mid(1) : QStringLiteral("￥") + s;
 }
@@ -63,6 +84,31 @@ Currency Currency::operator+(Currency o) const {
 
 Currency Currency::operator-(Currency o) const {
     return checked(Wide(m_units) - o.m_units, formatUnits(Wide(m_units) - o.m_units));
+}
+
+std::optional<Currency::Sum> Currency::Sum::fromUnitsText(QStringView text) {
+    text = text.trimmed();
+    const bool negative = text.startsWith(u'-');
+    if (negative || text.startsWith(u'+'))
+        text = text.mid(1);
+    // 38 digits stay well inside 128 bits
+    if (text.isEmpty() || text.size() > 38)
+        return std::nullopt;
+    Wide units = 0;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        units = units * 10 + (c.unicode() - u'0');
+    }
+    return fromUnits(negative ? -units : units);
+}
+
+Currency Currency::Sum::toCurrency() const {
+    return checked(m_units, format());
+}
+
+QString Currency::Sum::toString() const {
+    return plainUnits(m_units);
 }
 
 QString Currency::Sum::format() const {
@@ -101,16 +147,7 @@ std::optional<Currency> Currency::parse(const QString& text) {
 }
 
 QString Currency::toString() const {
-    // unsigned, so that the smallest amount has a magnitude too
-    const uint64_t a = m_units < 0 ? 0 - uint64_t(m_units) : uint64_t(m_units);
-    QString s = QString::number(a / Scale);
-    if (uint64_t f = a % Scale) {
-        QString frac = QString::number(f).rightJustified(4, u'0');
-        while (frac.endsWith(u'0'))
-            frac.chop(1);
-        s += u'.' + frac;
-    }
-    return m_units < 0 ? u'-' + s : s;
+    return plainUnits(m_units);
 }
 
 QString Currency::format() const {

@@ -45,6 +45,16 @@ public:
     // A total of any number of amounts, exact.
     class Sum {
     public:
+        Sum() = default;
+        explicit Sum(Currency c) : m_units(c.units()) {}
+        static Sum fromUnits(__int128 tenThousandths) {
+            Sum s;
+            s.m_units = tenThousandths;
+            return s;
+        }
+        // A whole number of ten-thousandths as a store writes it ("-123", "4.0E19" not
+        // accepted); nullopt for anything else.
+        static std::optional<Sum> fromUnitsText(QStringView text);
         Sum& operator+=(Currency c) {
             m_units += c.units();
             return *this;
@@ -68,6 +78,10 @@ public:
             d -= o;
             return d;
         }
+        // The total as one amount; throws DataError when it is out of an amount's range.
+        Currency toCurrency() const;
+        // Plain text with up to four decimals, as Currency::toString().
+        QString toString() const;
         // "###,##0.00" and "￥###,##0.00", as for one amount.
         QString format() const;
         QString formatYuan() const;
@@ -84,3 +98,4 @@ private:
 };
 
 Q_DECLARE_METATYPE(Currency)
+Q_DECLARE_METATYPE(Currency::Sum)

@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "exactsum.h"
 #include "operatorpasswords.h"
 #include "registeraddress.h"
 #include "schema.h"
@@ -17,12 +18,15 @@
 
 namespace {
 
-// Extended result codes tell a unique violation from a NOT NULL one without reading texts.
-void enableExtendedCodes(QSqlDatabase& db) {
+// Extended result codes tell a unique violation from a NOT NULL one without reading texts;
+// totals beyond 64 bits are summed exactly.
+void prepareConnection(QSqlDatabase& db) {
     const QVariant handle = db.driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        if (auto* h = *static_cast<sqlite3* const*>(handle.data()))
+        if (auto* h = *static_cast<sqlite3* const*>(handle.data())) {
             sqlite3_extended_result_codes(h, 1);
+            ExactSum::install(h);
+        }
     }
 }
 
@@ -80,7 +84,7 @@ void Database::openConnection(const QString& path) {
         throw DataError(
             QStringLiteral("无法打开数据库文件 %1：%2")
                 .arg(path, SqliteReason::text(m_db.lastError().nativeErrorCode().toInt())));
-    enableExtendedCodes(m_db);
+    prepareConnection(m_db);
     m_path = path;
 }
 

@@ -46,6 +46,8 @@ public:
     bool isNull(const QString& name) const { return value(name).isNull(); }
     double asFloat(const QString& name) const;
     Currency asCurrency(const QString& name) const;
+    // An amount or a total as a total; empty counts as 0.
+    Currency::Sum asSum(const QString& name) const;
     QString asString(const QString& name) const;
     QDateTime asDateTime(const QString& name) const;
     const Dataset& dataset() const { return m_dataset; }
@@ -183,8 +185,9 @@ public:
 
     // Rows that another program added, changed or removed, taken as the store holds them now
     // without reading the others: a table's row by its key, or a query's rows whose column
-    // holds the value. The cursor stays on its row and a pending row stays as typed; a change
-    // of the row being edited is taken once the edit ends (a save of it meets the change).
+    // holds the value, spelled as held (null: is empty). The cursor stays on its row and a
+    // pending row stays as typed; a change of the row being edited is taken once the edit ends
+    // (a save of it meets the change).
     void applyStoredRow(const QVariant& key);
     void applyStoredRows(const QString& column, const QVariant& value);
     // A held row's value by the row's key; null when the row is not held.

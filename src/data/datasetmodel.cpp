@@ -124,8 +124,8 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::EditRole)
         return FieldValues::asText(f->type(), m_dataset->valueAt(index.row(), f));
     if (role == Qt::TextAlignmentRole) {
-        const bool numeric = f->type() == FieldType::Currency || f->type() == FieldType::Float ||
-                             f->type() == FieldType::Integer;
+        const bool numeric = f->type() == FieldType::Currency || f->type() == FieldType::Total ||
+                             f->type() == FieldType::Float || f->type() == FieldType::Integer;
         return QVariant::fromValue(Qt::AlignVCenter | (numeric ? Qt::AlignRight : Qt::AlignLeft));
     }
     return {};

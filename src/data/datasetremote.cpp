@@ -4,7 +4,6 @@
 
 #include "database.h"
 #include "rowloader.h"
-#include "sqldialect.h"
 
 #include <algorithm>
 
@@ -72,18 +71,22 @@ void Dataset::applyStoredRow(const QVariant& keyValue) {
     showChangedRows(current, -1, position);
 }
 
-// The query's rows for one value of a column: those held are replaced in place, those gone
-// are dropped and new ones join after them.
+// The query's rows for one value of a column (or those where it is empty): those held are
+// replaced in place, those gone are dropped and new ones join after them. The value is bound
+// untyped, so that on a server it takes the column's type: a key that ignores case (citext) is
+// then carried through a view's joins to the index that finds its rows alone.
 void Dataset::applyStoredRows(const QString& columnName, const QVariant& value) {
     const int column = columnIndex(columnName);
-    if (!isActive() || !m_table.isEmpty() || column < 0 || value.isNull())
+    if (!isActive() || !m_table.isEmpty() || column < 0)
         return;
     std::vector<StoredColumn> read = emptyColumns();
     QVariantList binds = m_params;
-    binds << value;
+    if (!value.isNull())
+        binds << value;
     RowLoader(m_db).read(
-        QStringLiteral("SELECT * FROM (%1) q WHERE q.%2 = %3")
-            .arg(m_sql, m_db.quoted(columnName), SqlDialect::exactValue(m_db.connection(), value)),
+        QStringLiteral("SELECT * FROM (%1) q WHERE q.%2 %3")
+            .arg(m_sql, m_db.quoted(columnName),
+                 value.isNull() ? QStringLiteral("IS NULL") : QStringLiteral("= ?")),
         binds, read, wantedColumns());
     int current = currentStorageRow();
     const int position = m_pos;

@@ -4,17 +4,20 @@
 
 namespace {
 
+// A total read as one amount: refused, as any amount out of range is, when it holds none.
 Currency currencyOf(const QVariant& v) {
     if (v.isNull())
         return {};
     if (v.userType() == qMetaTypeId<Currency>())
         return v.value<Currency>();
+    if (v.userType() == qMetaTypeId<Currency::Sum>())
+        return v.value<Currency::Sum>().toCurrency();
     return Currency::fromDouble(v.toDouble());
 }
 
 double floatOf(const QVariant& v) {
-    if (v.userType() == qMetaTypeId<Currency>())
-        return v.value<Currency>().toDouble();
+    if (v.userType() == qMetaTypeId<Currency>() || v.userType() == qMetaTypeId<Currency::Sum>())
+        return FieldValues::toSum(v).toDouble();
     return v.toDouble();
 }
 
@@ -37,6 +40,10 @@ double Record::asFloat(const QString& name) const {
 
 Currency Record::asCurrency(const QString& name) const {
     return currencyOf(value(name));
+}
+
+Currency::Sum Record::asSum(const QString& name) const {
+    return FieldValues::toSum(value(name));
 }
 
 QString Record::asString(const QString& name) const {

@@ -153,6 +153,11 @@ QVariant normalize(FieldType type, const QVariant& value, const QString& fieldNa
         if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
             return QVariant::fromValue(Currency::fromDouble(value.toDouble()));
         return QVariant::fromValue(Currency::fromUnits(value.toLongLong() * Currency::Scale));
+    case FieldType::Total:
+        if (value.userType() == qMetaTypeId<Currency::Sum>())
+            return value;
+        return QVariant::fromValue(
+            Currency::Sum(normalize(FieldType::Currency, value, fieldName).value<Currency>()));
     case FieldType::Float:
         if (value.typeId() == QMetaType::QString)
             return parseNumberText(type, value.toString(), fieldName);
@@ -174,6 +179,8 @@ QVariant toStore(FieldType type, const QVariant& value) {
     switch (type) {
     case FieldType::Currency:
         return qlonglong(value.value<Currency>().units());
+    case FieldType::Total:
+        return value.value<Currency::Sum>().toString();
     case FieldType::DateTime:
         return storedDate(value.toDateTime());
     case FieldType::Boolean:
@@ -195,6 +202,17 @@ QVariant fromStore(FieldType type, const QVariant& stored) {
         return stored.toInt();
     case FieldType::Currency:
         return QVariant::fromValue(Currency::fromUnits(stored.toLongLong()));
+    case FieldType::Total: {
+        // whole numbers of ten-thousandths; a sum beyond 64 bits comes as its digits
+        if (stored.typeId() == QMetaType::QString || stored.typeId() == QMetaType::QByteArray) {
+            if (const auto sum = Currency::Sum::fromUnitsText(stored.toString()))
+                return QVariant::fromValue(*sum);
+            throw DataError(QStringLiteral("“%1”不是有效的金额合计。").arg(stored.toString()));
+        }
+        if (stored.typeId() == QMetaType::Double)
+            return QVariant::fromValue(Currency::Sum::fromUnits(__int128(stored.toDouble())));
+        return QVariant::fromValue(Currency::Sum::fromUnits(stored.toLongLong()));
+    }
     case FieldType::Float:
         return stored.toDouble();
     case FieldType::DateTime: {
@@ -209,6 +227,14 @@ QVariant fromStore(FieldType type, const QVariant& stored) {
     return stored;
 }
 
+Currency::Sum toSum(const QVariant& value) {
+    if (value.userType() == qMetaTypeId<Currency::Sum>())
+        return value.value<Currency::Sum>();
+    if (value.userType() == qMetaTypeId<Currency>())
+        return Currency::Sum(value.value<Currency>());
+    return {};
+}
+
 QString displayText(FieldType type, const QVariant& value) {
     // a yes/no cell never set reads as its unticked box shows it
     if (type == FieldType::Boolean)
@@ -218,6 +244,8 @@ QString displayText(FieldType type, const QVariant& value) {
     switch (type) {
     case FieldType::Currency:
         return value.value<Currency>().format();
+    case FieldType::Total:
+        return value.value<Currency::Sum>().format();
     case FieldType::DateTime: {
         const QDateTime dt = value.toDateTime();
         const QTime t = dt.time();
@@ -236,6 +264,8 @@ QString asText(FieldType type, const QVariant& value) {
     switch (type) {
     case FieldType::Currency:
         return value.value<Currency>().toString();
+    case FieldType::Total:
+        return value.value<Currency::Sum>().toString();
     case FieldType::DateTime:
         return displayText(type, value);
     case FieldType::Boolean:

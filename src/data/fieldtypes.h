@@ -6,7 +6,9 @@
 #include <QString>
 #include <QVariant>
 
-enum class FieldType { String, Memo, Integer, AutoInc, Currency, Float, DateTime, Boolean };
+// Total: a sum of money amounts, exact beyond the range of one amount (Currency::Sum); read
+// only, as views give it.
+enum class FieldType { String, Memo, Integer, AutoInc, Currency, Float, DateTime, Boolean, Total };
 
 namespace FieldValues {
 
@@ -28,6 +30,9 @@ QVariant normalize(FieldType type, const QVariant& value, const QString& fieldNa
 QVariant toStore(FieldType type, const QVariant& value);
 // Reads a store value into the canonical QVariant of the type.
 QVariant fromStore(FieldType type, const QVariant& stored);
+
+// A money value (amount or total) as a total; empty counts as 0.
+Currency::Sum toSum(const QVariant& value);
 
 // Display text: money with two decimals, dates in the short form, booleans as True/False.
 QString displayText(FieldType type, const QVariant& value);

@@ -59,8 +59,9 @@ bool bindAll(sqlite3_stmt* st, const QVariantList& binds) {
 void appendValue(sqlite3_stmt* st, int i, StoredColumn& c) {
     const int type = sqlite3_column_type(st, i);
     const FieldType ft = c.type();
-    if (type == SQLITE_INTEGER && (ft == FieldType::Integer || ft == FieldType::AutoInc ||
-                                   ft == FieldType::Currency || ft == FieldType::Boolean)) {
+    if (type == SQLITE_INTEGER &&
+        (ft == FieldType::Integer || ft == FieldType::AutoInc || ft == FieldType::Currency ||
+         ft == FieldType::Boolean || ft == FieldType::Total)) {
         c.appendStoredInteger(sqlite3_column_int64(st, i));
     } else if (type == SQLITE_TEXT &&
                (ft == FieldType::String || ft == FieldType::Memo || ft == FieldType::DateTime)) {

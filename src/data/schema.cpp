@@ -42,31 +42,33 @@ const char* const PayableDetail = R"(CREATE VIEW 合同应付款表_明细 AS
         LEFT JOIN server s ON s.ScNum = c.SCNum
         ORDER BY p.ID)";
 
-// One row per customer (and per partner with receivables); sums stay NULL without rows. The
-// sums are taken per contract first, walking the amounts' index in contract order, so that the
-// contracts are then met once each and in order rather than a million times at random.
-const char* const ReceivableTotals = R"(CREATE VIEW 合同应收款表 AS
-        SELECT s.ScNum AS 客户编号, s.ScName AS 客户名称, coalesce(a.n, 0) AS 合同数,
-               a.due AS 应收金额, a.done AS 实收金额
-        FROM server s
-        LEFT JOIN (SELECT c.SCNum AS k, count(*) AS n, sum(t.due) AS due, sum(t.done) AS done
-                   FROM (SELECT CompactID, sum(应收金额) AS due, sum(实收金额) AS done
-                         FROM AccountReceive GROUP BY CompactID) t
+// One row per partner of the side and per partner with its instalments, in the partner list's
+// order, then the row for the rest; sums stay NULL without rows. The sums are taken per
+// contract first, walking the amounts' index in contract order, so that the contracts are then
+// met once each and in order rather than a million times at random. A contract meets its
+// partner as the partner list compares numbers (the column's own collation).
+QString fileTotals(const Schema::PartnerTotals& t) {
+    return QStringLiteral(R"(CREATE VIEW %1 AS
+        WITH a AS (SELECT s.ID AS id, count(*) AS n, sum(t.due) AS due, sum(t.done) AS done
+                   FROM (SELECT CompactID, sum(%3) AS due, sum(%4) AS done
+                         FROM %2 GROUP BY CompactID) t
                    JOIN Compact c INDEXED BY Compact_List ON c.CompactID = t.CompactID
-                   GROUP BY c.SCNum) a ON a.k = s.ScNum
-        WHERE s.客户 = 1 OR a.k IS NOT NULL
-        ORDER BY s.ID)";
-const char* const PayableTotals = R"(CREATE VIEW 合同应付款表 AS
-        SELECT s.ScNum AS 供应商编号, s.ScName AS 供应商名称, coalesce(a.n, 0) AS 合同数,
-               a.due AS 应付金额, a.done AS 实付金额
-        FROM server s
-        LEFT JOIN (SELECT c.SCNum AS k, count(*) AS n, sum(t.due) AS due, sum(t.done) AS done
-                   FROM (SELECT CompactID, sum(应付金额) AS due, sum(实付金额) AS done
-                         FROM AccountPayable GROUP BY CompactID) t
-                   JOIN Compact c INDEXED BY Compact_List ON c.CompactID = t.CompactID
-                   GROUP BY c.SCNum) a ON a.k = s.ScNum
-        WHERE s.供应商 = 1 OR a.k IS NOT NULL
-        ORDER BY s.ID)";
+                   LEFT JOIN server s ON s.ScNum = c.SCNum
+                   GROUP BY s.ID)
+        SELECT %5, %6, 合同数, %3, %4
+        FROM (SELECT s.ID AS o, s.ScNum AS %5, s.ScName AS %6, coalesce(a.n, 0) AS 合同数,
+                     a.due AS %3, a.done AS %4
+              FROM server s LEFT JOIN a ON a.id = s.ID
+              WHERE s.%7 = 1 OR a.id IS NOT NULL
+              UNION ALL
+              SELECT NULL, NULL, '%8', a.n, a.due, a.done FROM a WHERE a.id IS NULL)
+        ORDER BY o IS NULL, o)")
+        .arg(t.view, t.table, t.due, t.settled, t.number, t.name, t.flag, Schema::NoPartner);
+}
+
+QString totalsStatement(QSqlDatabase& db, const Schema::PartnerTotals& t) {
+    return Database::onServer(db) ? ServerSchema::partnerTotals(t) : fileTotals(t);
+}
 
 // Each statement on its own; SQLite through Qt runs one statement per exec. Unique text keys
 // compare without regard to case, so "HT-7" and "ht-7" cannot both be stored; registers made
@@ -156,8 +158,6 @@ const char* const Statements[] = {
         印花税率 REAL))",
     ReceivableDetail,
     PayableDetail,
-    ReceivableTotals,
-    PayableTotals,
     R"(CREATE VIEW 合同统计_客户及供应商 AS
         SELECT s.ScNum AS "客户/供应商编号", s.ScName AS "客户/供应商名称", s.简称,
                (SELECT count(*) FROM Compact c WHERE c.SCNum = s.ScNum) AS 合同数量,
@@ -313,13 +313,24 @@ bool hasServerIndex(QSqlDatabase& db, const QString& name) {
     return q.exec() && q.next();
 }
 
-// A register on a server made before the partner index: the index, and the partner sums that
-// read through it. Quietly nothing without the right to change the schema.
-void addPartnerIndex(QSqlDatabase& db) {
+// Whether the server's partner totals are this version's: those of earlier versions summed
+// into bigint, which a partner's sums may leave, and left out contracts without a partner.
+bool hasCurrentTotals(QSqlDatabase& db) {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM pg_views WHERE schemaname = current_schema() "
+                             "AND definition LIKE ?"));
+    q.addBindValue(u'%' + Schema::NoPartner + u'%');
+    return q.exec() && q.next() && q.value(0).toInt() == Schema::partnerTotals().size();
+}
+
+// A register on a server made before the partner indexes or the current partner totals gets
+// them. Quietly nothing without the right to change the schema.
+void upgradePartnerTotals(QSqlDatabase& db) {
     const QList<ServerSchema::Index>& indexes = ServerSchema::partnerIndexes();
-    if (std::all_of(indexes.begin(), indexes.end(), [&db](const ServerSchema::Index& index) {
-            return hasServerIndex(db, index.name);
-        }))
+    if (std::all_of(
+            indexes.begin(), indexes.end(),
+            [&db](const ServerSchema::Index& index) { return hasServerIndex(db, index.name); }) &&
+        hasCurrentTotals(db))
         return;
     try {
         Database::Savepoint savepoint(db);
@@ -327,10 +338,10 @@ void addPartnerIndex(QSqlDatabase& db) {
         bool done = true;
         for (const ServerSchema::Index& index : indexes)
             done = done && q.exec(index.statement);
-        for (const char* view : {ReceivableTotals, PayableTotals})
-            done =
-                done && q.exec(dialect(db, view).replace(QStringLiteral("CREATE VIEW"),
-                                                         QStringLiteral("CREATE OR REPLACE VIEW")));
+        // the columns change type: each view is made again, not replaced
+        for (const Schema::PartnerTotals& t : Schema::partnerTotals())
+            done = done && q.exec(QStringLiteral("DROP VIEW IF EXISTS %1").arg(t.view)) &&
+                   q.exec(ServerSchema::partnerTotals(t));
         if (done)
             savepoint.release();
     } catch (const DataError&) {
@@ -426,6 +437,18 @@ QString newerProblem(int stored) {
 }
 
 const QString TextIndex = QStringLiteral("CompactText");
+const QString NoPartner = QStringLiteral("（无往来单位）");
+
+const QList<PartnerTotals>& partnerTotals() {
+    static const QList<PartnerTotals> views{
+        {QStringLiteral("合同应收款表"), QStringLiteral("AccountReceive"),
+         QStringLiteral("应收金额"), QStringLiteral("实收金额"), QStringLiteral("客户编号"),
+         QStringLiteral("客户名称"), QStringLiteral("客户")},
+        {QStringLiteral("合同应付款表"), QStringLiteral("AccountPayable"),
+         QStringLiteral("应付金额"), QStringLiteral("实付金额"), QStringLiteral("供应商编号"),
+         QStringLiteral("供应商名称"), QStringLiteral("供应商")}};
+    return views;
+}
 const QString HistoryTable = QStringLiteral("CompactHistory");
 
 const QStringList& optionalTables() {
@@ -506,6 +529,7 @@ void upgrade(QSqlDatabase& db) {
         ServerSchema::upgrade(db);
         addPartnerIndex(db);
         addHistoryColumns(db, HistoryTable);
+        upgradePartnerTotals(db);
         if (!ServerSchema::announcesChanges(db))
             for (const QString& statement : ServerSchema::notificationStatements()) {
                 QSqlQuery q(db);
@@ -527,11 +551,11 @@ void upgrade(QSqlDatabase& db) {
     // so they change only once it is there.
     if (!hasFileIndex(db, QStringLiteral("Compact_List")))
         return;
-    for (const auto& [name, statement] :
-         {std::pair{"合同应收款表_明细", ReceivableDetail},
-          std::pair{"合同应付款表_明细", PayableDetail},
-          std::pair{"合同应收款表", ReceivableTotals}, std::pair{"合同应付款表", PayableTotals}})
+    for (const auto& [name, statement] : {std::pair{"合同应收款表_明细", ReceivableDetail},
+                                          std::pair{"合同应付款表_明细", PayableDetail}})
         replaceView(db, QString::fromUtf8(name), QString::fromUtf8(statement));
+    for (const Schema::PartnerTotals& t : Schema::partnerTotals())
+        replaceView(db, t.view, fileTotals(t));
 }
 
 void create(QSqlDatabase& db) {
@@ -545,6 +569,8 @@ void create(QSqlDatabase& db) {
         for (const char* statement : Statements)
             if (!server || statement != ContractList) // a server has the partner indexes
                 exec(db, dialect(db, statement));
+        for (const Schema::PartnerTotals& t : Schema::partnerTotals())
+            exec(db, totalsStatement(db, t));
         for (const ServerSchema::Index& index :
              server ? ServerSchema::partnerIndexes() : QList<ServerSchema::Index>())
             exec(db, index.statement);

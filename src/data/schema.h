@@ -22,6 +22,23 @@ const QStringList& optionalTables();
 // table; a check must not ask for them.
 const QHash<QString, QStringList>& columnsAddedOnOpen();
 
+// The partner totals of one side (the views 合同应收款表 and 合同应付款表): one row per partner
+// of the side or with instalments of the side, then one row for the instalments of contracts
+// whose partner number is empty or names no partner, "（无往来单位）". A contract's partner is
+// the one whose number equals its partner number as the partner list's numbers compare.
+struct PartnerTotals {
+    QString view;
+    QString table; // the instalments
+    QString due;   // amount columns, in the table and in the view
+    QString settled;
+    QString number; // the view's partner columns
+    QString name;
+    QString flag; // the partner's column that marks the side
+};
+const QList<PartnerTotals>& partnerTotals();
+// The name of the row for contracts without a listed partner.
+extern const QString NoPartner;
+
 // The type of the money, date, rate and memo columns, whatever table or view yields them; the
 // store cannot tell money or dates from plain numbers and text. nullopt for other names.
 std::optional<FieldType> columnType(const QString& column);

@@ -49,8 +49,9 @@ void appendValue(const PGresult* r, int row, int col, StoredColumn& c) {
     const Oid type = PQftype(r, col);
     const FieldType ft = c.type();
     const bool whole = type == Int8 || type == Int4 || type == Int2;
-    if (whole && (ft == FieldType::Integer || ft == FieldType::AutoInc ||
-                  ft == FieldType::Currency || ft == FieldType::Boolean)) {
+    if (whole &&
+        (ft == FieldType::Integer || ft == FieldType::AutoInc || ft == FieldType::Currency ||
+         ft == FieldType::Boolean || ft == FieldType::Total)) {
         c.appendStoredInteger(std::strtoll(text, nullptr, 10));
     } else if (!whole && type != Bool &&
                (ft == FieldType::String || ft == FieldType::Memo || ft == FieldType::DateTime)) {

@@ -72,31 +72,8 @@ QString translatedTable(const QString& statement) {
     return statement.left(open + 1) + columns.join(u',') + statement.mid(close);
 }
 
-// The partner sums take each contract's sums first, which PostgreSQL cannot narrow to one
-// partner: every contract's instalments are summed to show one partner's row, as each save
-// announced by another operator does. Grouped by partner and contract at once, one partner's
-// row reads only that partner's contracts, and the whole list walks two narrow indexes.
-QString narrowablePartnerSums(const QString& statement) {
-    static const QRegularExpression perContract(QStringLiteral(
-        R"(\(SELECT c\.SCNum AS k, count\(\*\) AS n, sum\(t\.due\) AS due, sum\(t\.done\) AS done\s+)"
-        R"(FROM \(SELECT CompactID, sum\(([^()\s]+)\) AS due, sum\(([^()\s]+)\) AS done\s+)"
-        R"(FROM (\w+) GROUP BY CompactID\) t\s+JOIN Compact c ON c\.CompactID = t\.CompactID\s+)"
-        R"(GROUP BY c\.SCNum\))"));
-    QString server = statement;
-    server.replace(perContract,
-                   QStringLiteral("(SELECT t.k, count(*) AS n, sum(t.due) AS due, sum(t.done) AS "
-                                  "done FROM (SELECT c.SCNum AS k, sum(r.\\1) AS due, sum(r.\\2) "
-                                  "AS done FROM Compact c JOIN \\3 r ON r.CompactID = c.CompactID "
-                                  "GROUP BY c.SCNum, c.CompactID) t GROUP BY t.k)"));
-    return server;
-}
-
 QString translatedView(QString statement) {
     statement.remove(QStringLiteral(" INDEXED BY Compact_List"));
-    statement = narrowablePartnerSums(statement);
-    // sum() of bigint is numeric on PostgreSQL; the money columns stay whole numbers
-    static const QRegularExpression sum(QStringLiteral("\\bsum\\(([^()]*)\\)"));
-    statement.replace(sum, QStringLiteral("sum(\\1)::bigint"));
     return statement;
 }
 
@@ -111,8 +88,32 @@ const QList<Index>& partnerIndexes() {
              "CREATE INDEX IF NOT EXISTS compact_partner ON Compact (CompactID, SCNum)")},
         {QStringLiteral("compact_partner_contracts"),
          QStringLiteral("CREATE INDEX IF NOT EXISTS compact_partner_contracts ON Compact (SCNum, "
-                        "CompactID)")}};
+                        "CompactID)")},
+        {QStringLiteral("compact_partner_key"),
+         QStringLiteral("CREATE INDEX IF NOT EXISTS compact_partner_key ON Compact "
+                        "((SCNum::citext), CompactID)")}};
     return indexes;
+}
+
+// Grouped by partner and contract at once, one partner's row reads only that partner's
+// contracts (through the partner-key index), and the whole list walks two narrow indexes; the
+// partners meet the contracts' numbers as citext, the text that ignores case. The sums stay
+// numeric, exact beyond bigint. Contracts without a listed partner come together on the row
+// whose partner is empty.
+QString partnerTotals(const Schema::PartnerTotals& t) {
+    return QStringLiteral(R"(CREATE VIEW %1 AS
+        SELECT s.ScNum AS %5, coalesce(s.ScName, '%8') AS %6,
+               coalesce(sum(a.n), 0)::bigint AS 合同数, sum(a.due) AS %3, sum(a.done) AS %4
+        FROM (SELECT t.k, count(*) AS n, sum(t.due) AS due, sum(t.done) AS done
+              FROM (SELECT c.SCNum AS k, sum(r.%3) AS due, sum(r.%4) AS done
+                    FROM Compact c JOIN %2 r ON r.CompactID = c.CompactID
+                    GROUP BY c.SCNum, c.CompactID) t
+              GROUP BY t.k) a
+        FULL JOIN server s ON s.ScNum = a.k::citext
+        WHERE s.%7 = 1 OR a.n IS NOT NULL
+        GROUP BY s.ID, s.ScNum, s.ScName
+        ORDER BY s.ID IS NULL, s.ID)")
+        .arg(t.view, t.table, t.due, t.settled, t.number, t.name, t.flag, Schema::NoPartner);
 }
 
 const char* const TextIndexStatement =

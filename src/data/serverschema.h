@@ -2,8 +2,10 @@
 // The register's schema on PostgreSQL, made from the same statements as on SQLite: each
 // column's type follows what the column holds (money as whole numbers of 1/10000 yuan in
 // bigint, dates as timestamps, keys that ignore case as citext, identity keys), the views lose
-// SQLite's index hints and give their sums as whole numbers, and the contract texts get a
-// trigram index in place of SQLite's text index.
+// SQLite's index hints, and the contract texts get a trigram index in place of SQLite's text
+// index. The partner totals are the server's own.
+#include "schema.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -17,13 +19,15 @@ const QStringList& prerequisites();
 // Where the extensions live; every connection has it on its search path after the register's.
 extern const QString ExtensionSchema;
 // The contracts' keys with their partners, in place of SQLite's wide contract list index, in
-// both orders: the partner sums read no contract row, for the whole list (in key order, beside
-// the instalments' sums index) or for one partner.
+// both orders: the partner sums read no contract row for the whole list (in key order, beside
+// the instalments' sums index), and the contracts of one partner by its number as a key.
 struct Index {
     QString name;
     QString statement;
 };
 const QList<Index>& partnerIndexes();
+// The view of one side's partner totals.
+QString partnerTotals(const Schema::PartnerTotals& totals);
 // The substring index over the contract texts.
 extern const char* const TextIndexStatement;
 extern const QString TextIndexName;

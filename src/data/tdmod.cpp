@@ -347,15 +347,16 @@ void TDMod::defineTotals(Dataset* ds, const MoneySide& side) {
     ds->addField(text(side.partnerNumber, 18));
     ds->addField(text(side.partnerName, 30));
     ds->addField(field(QStringLiteral("合同数"), FieldType::Integer));
-    ds->addField(money(due));
-    ds->addField(money(done));
+    // A partner's sums may go beyond what one amount holds.
+    ds->addField(field(due, FieldType::Total));
+    ds->addField(field(done, FieldType::Total));
     // The balance; empty when either amount is.
     ds->addField(calculated(
-        QStringLiteral("QKuan"), FieldType::Currency,
+        QStringLiteral("QKuan"), FieldType::Total,
         [due, done](const Record& r) {
             if (r.isNull(due) || r.isNull(done))
                 return QVariant();
-            return QVariant::fromValue(r.asCurrency(due) - r.asCurrency(done));
+            return QVariant::fromValue(r.asSum(due) - r.asSum(done));
         },
         QStringLiteral("欠款")));
 }
@@ -395,6 +396,8 @@ void TDMod::defineViews() {
     defineReminders(TBFTiXing, MoneySide::payables());
     TBHTiXing = makeDataset(QStringLiteral("TBHTiXing"), DSHTiXing);
     TBHTiXing->setSql(EndingContracts + EndingOrder, today());
+    // shown by the days left, the soonest end first; sorted in memory, as the rows are read
+    TBHTiXing->setIndexFieldNames(EndDate);
     defineReminderList(TBHTiXing, EndDate, QStringLiteral("合同金额"), QStringLiteral("往来单位"));
     TBHTiXing->addField(text(QStringLiteral("执行情况"), 10));
 

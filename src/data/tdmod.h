@@ -67,6 +67,10 @@ public:
     void setSettingsFile(ProfileFile* settings) { m_settings = settings; }
     int reminderDays() const;
 
+    // The partner a contract's partner number names, as the partner list compares numbers: the
+    // partner's number as listed; null for an empty number or one that names no partner.
+    QVariant listedPartner(const QVariant& number);
+
     // The number the program proposed for the contract being added, and the rule that counts on
     // from a number: a save that finds the proposal taken by another operator meanwhile
     // proposes the next free number instead of refusing a duplicate.
@@ -153,7 +157,10 @@ private:
     void applyInstalment(Dataset* schedule, const MoneySide& side,
                          const ChangeFeed::Change& change);
     void applyPartner(const QVariant& key);
-    void applyPartnerSums(const QVariant& before, const QVariant& after);
+    void applyPartnerCounts(const QVariant& before, const QVariant& after);
+    void applyTotals(const MoneySide& side, const QVariant& partner);
+    // A contract's partner number, when the contract list holds the contract.
+    std::optional<QVariant> heldPartner(const QVariant& contract) const;
     void applyRestore();
     void catchUp();
     bool offerFreeNumber(Dataset& contracts);

@@ -104,17 +104,27 @@ void TDMod::applyChange(const ChangeFeed::Change& change) {
 }
 
 // A contract's row, its partner's counts and sums (before and after a change of partner) and
-// its rows in the instalment lists, which show its number and name.
+// its rows in the instalment lists, which show its number and name. A contract just added has
+// no instalments yet, and one saved with its partner unchanged leaves the sums as they were.
 void TDMod::applyContract(const QVariant& key) {
-    const QVariant before = TBCompacter->storedValue(key, PartnerOfContract);
+    const std::optional<QVariant> before = heldPartner(key);
     TBCompacter->applyStoredRow(key);
-    const QVariant after = TBCompacter->storedValue(key, PartnerOfContract);
+    const std::optional<QVariant> after = heldPartner(key);
     for (const MoneySide* side : MoneySide::both())
         for (Dataset* list : {this->*side->detail, this->*side->reminders})
             list->applyStoredRows(ContractKey, key);
     TBHTiXing->applyStoredRows(ContractKey, key);
     TBQuery->applyStoredRows(ContractKey, key);
-    applyPartnerSums(before, after);
+    // the lists' rows by the partners' numbers as listed
+    const QVariant left = before ? listedPartner(*before) : QVariant();
+    const QVariant joined = after ? listedPartner(*after) : QVariant();
+    applyPartnerCounts(left, joined);
+    if (before && after != before)
+        for (const MoneySide* side : MoneySide::both()) {
+            applyTotals(*side, left);
+            if (after && joined != left)
+                applyTotals(*side, joined);
+        }
     if (showCountText)
         showCountText(countText());
 }
@@ -126,28 +136,56 @@ void TDMod::applyInstalment(Dataset* schedule, const MoneySide& side,
         return;
     (this->*side.detail)->applyStoredRows(ContractKey, change.contract);
     (this->*side.reminders)->applyStoredRows(ContractKey, change.contract);
-    const QVariant partner = TBCompacter->storedValue(change.contract, PartnerOfContract);
-    (this->*side.summary)->applyStoredRows(side.partnerNumber, partner);
+    if (const std::optional<QVariant> partner = heldPartner(change.contract))
+        applyTotals(side, listedPartner(*partner));
 }
 
+// A partner's rows in the partner lists, under its number before and after; when the number
+// changed, contracts may have moved between it and the row for those without a listed partner.
 void TDMod::applyPartner(const QVariant& key) {
     const QVariant before = TBServer->storedValue(key, PartnerNumber);
     TBServer->applyStoredRow(key);
-    applyPartnerSums(before, TBServer->storedValue(key, PartnerNumber));
+    const QVariant after = TBServer->storedValue(key, PartnerNumber);
+    applyPartnerCounts(before, after);
+    for (const MoneySide* side : MoneySide::both()) {
+        if (!before.isNull())
+            applyTotals(*side, before);
+        if (after != before) {
+            if (!after.isNull())
+                applyTotals(*side, after);
+            applyTotals(*side, QVariant());
+        }
+    }
 }
 
-// The partner lists' rows of a partner number, and of the one it had before.
-void TDMod::applyPartnerSums(const QVariant& before, const QVariant& after) {
-    const auto apply = [this](const QVariant& partner) {
-        if (partner.isNull())
-            return;
-        TBMarst->applyStoredRows(QStringLiteral("客户/供应商编号"), partner);
-        for (const MoneySide* side : MoneySide::both())
-            (this->*side->summary)->applyStoredRows(side->partnerNumber, partner);
-    };
-    apply(before);
-    if (after != before)
-        apply(after);
+// The contract counts per partner, under a partner number and the one it had before.
+void TDMod::applyPartnerCounts(const QVariant& before, const QVariant& after) {
+    const QString number = QStringLiteral("客户/供应商编号");
+    if (!before.isNull())
+        TBMarst->applyStoredRows(number, before);
+    if (!after.isNull() && after != before)
+        TBMarst->applyStoredRows(number, after);
+}
+
+// One side's row of a listed partner's number, or its row for the contracts without a listed
+// partner (a null number).
+void TDMod::applyTotals(const MoneySide& side, const QVariant& partner) {
+    (this->*side.summary)->applyStoredRows(side.partnerNumber, partner);
+}
+
+std::optional<QVariant> TDMod::heldPartner(const QVariant& contract) const {
+    if (TBCompacter->storedValue(contract, ContractKey).isNull())
+        return std::nullopt;
+    return TBCompacter->storedValue(contract, PartnerOfContract);
+}
+
+QVariant TDMod::listedPartner(const QVariant& number) {
+    if (number.isNull() || number.toString().isEmpty())
+        return {};
+    QSqlQuery q = m_db.prepare(QStringLiteral("SELECT ScNum FROM server WHERE ScNum = ?"));
+    q.addBindValue(number.toString());
+    Database::exec(q);
+    return q.next() ? q.value(0) : QVariant();
 }
 
 // The whole register was put back from a backup: every open list is read again, and what was

@@ -5,8 +5,10 @@
 #include "data/moneyside.h"
 #include "platform/clock.h"
 
+#include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -14,6 +16,8 @@ namespace {
 constexpr int FirstAmount = 2;
 // The balance after the buckets.
 constexpr int Balance = FirstAmount + Ageing::Buckets;
+// Room beside a cell's text.
+constexpr int CellMargin = 12;
 
 } // namespace
 
@@ -75,9 +79,8 @@ AgeingPage::AgeingPage(const MoneySide& side, QWidget* parent) : QWidget(parent)
     wwDBGrid3->setAccessibleName(QStringLiteral("账龄分析"));
     wwDBGrid3->setModel(model);
     DBGrid::applyLook(wwDBGrid3);
-    const int widths[] = {12, 20, 14, 14, 14, 14, 14, 16};
-    for (int c = 0; c < model->columnCount(); ++c)
-        wwDBGrid3->setColumnWidth(c, DBGrid::pixelWidth(wwDBGrid3, widths[c]));
+    // every column in view at the window's size: the name takes what the others leave
+    wwDBGrid3->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     footer = new GridFooter(wwDBGrid3, this);
     footer->setObjectName(QStringLiteral("wwDBGrid3Footer"));
     layout->addWidget(wwDBGrid3, 1);
@@ -87,6 +90,26 @@ AgeingPage::AgeingPage(const MoneySide& side, QWidget* parent) : QWidget(parent)
 void AgeingPage::rebuild(TDMod& dm) {
     model->setAgeing(Ageing::of(dm, m_side, Clock::today()));
     showTotals();
+    fitColumns();
+}
+
+// The number and the amounts as wide as their widest text, the totals' included.
+void AgeingPage::fitColumns() {
+    const QFontMetrics cells = wwDBGrid3->fontMetrics();
+    const QFontMetrics titles = wwDBGrid3->horizontalHeader()->fontMetrics();
+    const Ageing& ageing = model->ageing();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (c == 1)
+            continue;
+        int width = titles.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString());
+        for (const Ageing::Row& row : ageing.rows())
+            width = std::max(width, cells.horizontalAdvance(
+                                        c == 0 ? row.number : AgeingModel::amountText(row, c)));
+        if (c >= FirstAmount)
+            width = std::max(width, footer->fontMetrics().horizontalAdvance(
+                                        AgeingModel::amountText(ageing.totals(), c)));
+        wwDBGrid3->setColumnWidth(c, width + CellMargin);
+    }
 }
 
 void AgeingPage::showTotals() {

@@ -48,6 +48,7 @@ public:
 
 private:
     void showTotals();
+    void fitColumns();
 
     const MoneySide& m_side;
 };

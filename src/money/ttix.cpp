@@ -30,19 +30,22 @@ namespace {
 const QString Section = QStringLiteral("Settings");
 const QString Key = QStringLiteral("DayTXing");
 constexpr int DaysColumn = 3;
+// The name and the partner share what the other columns leave of the list's width.
+constexpr int NameColumn = 4, PartnerColumn = 5;
 
 // Number, date, amount, days left, name and partner: the columns every list starts with.
 QList<DatasetModel::Column> columns(const QString& date, const QString& amount,
                                     const QString& partner) {
-    return {{QStringLiteral("合同编号"), {}, 18},
-            {date, {}, 12},
-            {amount, {}, 14},
-            {QStringLiteral("day"), QStringLiteral("剩余天数"), 8},
+    return {{QStringLiteral("合同编号"), {}, 12},
+            {date, {}, 11},
+            {amount, {}, 13},
+            {QStringLiteral("day"), QStringLiteral("剩余天数"), 10},
             {QStringLiteral("合同名称"), {}, 30},
             {partner, {}, 24}};
 }
 
-// The days-left column in red on the button-highlight colour.
+// The days-left column in bold red on the button-highlight colour, also in the current row,
+// where red on the selection's colour would hardly read.
 class DaysDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -50,9 +53,10 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
+        option->state &= ~QStyle::State_Selected;
         option->palette.setColor(QPalette::Text, Qt::red);
-        option->palette.setColor(QPalette::HighlightedText, Qt::red);
         option->backgroundBrush = option->palette.color(QPalette::Light);
+        option->font.setBold(true);
     }
 };
 
@@ -185,7 +189,7 @@ const std::array<TTiX::List, 3>& TTiX::listed() {
         lists[i] = {QStringLiteral("合同到期提醒表"), QStringLiteral("DBGrid3"), &TDMod::TBHTiXing,
                     columns(QStringLiteral("截止日期"), QStringLiteral("合同金额"),
                             QStringLiteral("往来单位")) +
-                        QList<DatasetModel::Column>{{QStringLiteral("执行情况"), {}, 10}}};
+                        QList<DatasetModel::Column>{{QStringLiteral("执行情况"), {}, 8}}};
         return lists;
     }();
     return all;
@@ -211,7 +215,7 @@ QWidget* TTiX::makeList(QLabel*& title, DBGrid*& grid, const List& list) {
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    title->setFixedHeight(title->sizeHint().height() + 6);
+    title->setFixedHeight(title->sizeHint().height() + 2);
     grid = new DBGrid(m_dm->*list.dataset, box);
     grid->setObjectName(list.gridName);
     grid->setAccessibleName(list.caption);
@@ -221,8 +225,13 @@ QWidget* TTiX::makeList(QLabel*& title, DBGrid*& grid, const List& list) {
     header->setHighlightSections(false);
     grid->setHorizontalHeader(header);
     header->setSectionResizeMode(QHeaderView::Interactive);
+    // every column in view: the name and the partner take what the others leave
+    for (int c : {NameColumn, PartnerColumn})
+        header->setSectionResizeMode(c, QHeaderView::Stretch);
     grid->applyWidths();
     grid->setItemDelegateForColumn(DaysColumn, new DaysDelegate(grid));
+    // rows a little closer than the other grids', so that three lists show several each
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
     layout->addWidget(title);
     layout->addWidget(grid, 1);
     return box;
@@ -328,6 +337,37 @@ void TTiX::showEvent(QShowEvent* event) {
     if (std::exchange(m_readOnShow, false) && !readLists())
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
     FormShow();
+    shareHeight();
+}
+
+// A list takes no more height than its rows need while another could show more rows with it;
+// lists that need more share the rest equally.
+void TTiX::shareHeight() {
+    if (!m_dm || !DBGrid1)
+        return;
+    layout()->activate();
+    const std::array<DBGrid*, 3> grids{DBGrid1, DBGrid2, DBGrid3};
+    std::array<int, 3> need{}, given{};
+    for (size_t i = 0; i < grids.size(); ++i) {
+        const DBGrid* g = grids[i];
+        const int rows = std::max(1, g->model()->rowCount());
+        need[i] = Splitter1->widget(int(i))->height() - g->viewport()->height() +
+                  rows * g->verticalHeader()->defaultSectionSize();
+    }
+    const int handles = Splitter1->handleWidth() * (Splitter1->count() - 1);
+    int left = Splitter1->height() - handles;
+    std::array<size_t, 3> order{0, 1, 2};
+    std::sort(order.begin(), order.end(),
+              [&need](size_t a, size_t b) { return need[a] < need[b]; });
+    for (size_t k = 0; k < order.size(); ++k) {
+        const size_t i = order[k];
+        given[i] = std::min(need[i], left / int(order.size() - k));
+        left -= given[i];
+    }
+    for (size_t i = 0; i < given.size(); ++i)
+        given[i] +=
+            left / int(given.size()) + (i + 1 == given.size() ? left % int(given.size()) : 0);
+    Splitter1->setSizes({given[0], given[1], given[2]});
 }
 
 void TTiX::FormShow() {
@@ -354,6 +394,7 @@ void TTiX::Button1Click() {
     for (Dataset* ds : lists())
         ds->refresh();
     showBanner();
+    shareHeight();
 }
 
 void TTiX::Button2Click() {

@@ -76,6 +76,7 @@ private:
     void closeLists();
     int dayTXing() const;
     void showBanner();
+    void shareHeight();
 
     TDMod* m_dm = nullptr;
     bool m_readOnShow = false; // set by the automatic check for the showing it leads to

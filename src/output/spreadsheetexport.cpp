@@ -32,6 +32,7 @@ int columnWidth(const Field& f) {
     case FieldType::String:
         return std::clamp(f.size(), 8, 30);
     case FieldType::Currency:
+    case FieldType::Total:
         return 14;
     case FieldType::DateTime:
         return 12;

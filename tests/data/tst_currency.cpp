@@ -1,7 +1,9 @@
 #include "common/testregistry.h"
 #include "data/currency.h"
+#include "data/dataerror.h"
 
 #include <QTest>
+#include <limits>
 
 class TestCurrency : public QObject {
     Q_OBJECT
@@ -60,6 +62,27 @@ private Q_SLOTS:
         for (int i = 0; i < 10; ++i)
             sum += Currency::fromDouble(0.1);
         QCOMPARE(sum, Currency::fromUnits(10000));
+    }
+
+    // A total beyond one amount's range keeps every digit, as text and as read from a store's
+    // digits; taken as one amount it is refused with the range's message.
+    void totalBeyondOneAmount() {
+        const Currency most = Currency::fromUnits(std::numeric_limits<qint64>::max());
+        Currency::Sum total;
+        total += most;
+        total += most;
+        QCOMPARE(total.toString(), QStringLiteral("1844674407370955.1614"));
+        QCOMPARE(total.format(), QStringLiteral("1,844,674,407,370,955.16"));
+        QCOMPARE(Currency::Sum::fromUnitsText(u"18446744073709551614"), total);
+        QCOMPARE(Currency::Sum::fromUnitsText(u"-5")->toString(), QStringLiteral("-0.0005"));
+        QVERIFY(!Currency::Sum::fromUnitsText(u"1.5E19"));
+        QCOMPARE(Currency::Sum(most).toCurrency(), most);
+        try {
+            total.toCurrency();
+            QFAIL("a total beyond one amount was taken as one");
+        } catch (const DataError& e) {
+            QCOMPARE(e.text(), Currency::rangeMessage(QStringLiteral("1,844,674,407,370,955.16")));
+        }
     }
 };
 QINTARA_TEST(TestCurrency)

@@ -3,6 +3,7 @@
 #include "common/testregistry.h"
 #include "common/testserver.h"
 #include "data/database.h"
+#include "data/dataset.h"
 #include "data/passwordhash.h"
 #include "data/schema.h"
 
@@ -270,24 +271,28 @@ private Q_SLOTS:
 
     // The instalment views as an earlier version made them, which read the contracts' rows, in
     // a register without the contract-list index: opening it adds the index and views that read
-    // the contracts from it, with the rows the earlier views gave.
+    // the contracts from it, with the rows the earlier views gave; the partner totals add the
+    // row for contracts without a listed partner, which the earlier ones left out.
     void olderRegisterGetsTheInstalmentViewsOnOpening_data() {
         QTest::addColumn<QString>("view");
         QTest::addColumn<QString>("earlier");
+        QTest::addColumn<QStringList>("added");
         QTest::newRow("receivable detail")
             << "合同应收款表_明细"
             << "SELECT r.应收日期, r.应收金额, r.实收金额, c.合同编号, c.合同名称, "
                "s.ScName AS 客户名称, c.CompactID, "
                "coalesce(r.应收金额, 0) - coalesce(r.实收金额, 0) AS cc "
                "FROM AccountReceive r JOIN Compact c ON c.CompactID = r.CompactID "
-               "LEFT JOIN server s ON s.ScNum = c.SCNum ORDER BY r.ID";
+               "LEFT JOIN server s ON s.ScNum = c.SCNum ORDER BY r.ID"
+            << QStringList();
         QTest::newRow("payable detail")
             << "合同应付款表_明细"
             << "SELECT p.应付日期, p.应付金额, p.实付金额, c.合同编号, c.合同名称, "
                "s.ScName AS 供应商, c.CompactID, "
                "coalesce(p.应付金额, 0) - coalesce(p.实付金额, 0) AS cc "
                "FROM AccountPayable p JOIN Compact c ON c.CompactID = p.CompactID "
-               "LEFT JOIN server s ON s.ScNum = c.SCNum ORDER BY p.ID";
+               "LEFT JOIN server s ON s.ScNum = c.SCNum ORDER BY p.ID"
+            << QStringList();
         QTest::newRow("per customer")
             << "合同应收款表"
             << "SELECT s.ScNum AS 客户编号, s.ScName AS 客户名称, coalesce(a.n, 0) AS 合同数, "
@@ -296,7 +301,8 @@ private Q_SLOTS:
                "sum(r.应收金额) AS due, sum(r.实收金额) AS done "
                "FROM Compact c JOIN AccountReceive r ON r.CompactID = c.CompactID "
                "GROUP BY c.SCNum) a ON a.k = s.ScNum "
-               "WHERE s.客户 = 1 OR a.k IS NOT NULL ORDER BY s.ID";
+               "WHERE s.客户 = 1 OR a.k IS NOT NULL ORDER BY s.ID"
+            << QStringList("NULL|（无往来单位）|1|1000000|400000");
         QTest::newRow("per supplier")
             << "合同应付款表"
             << "SELECT s.ScNum AS 供应商编号, s.ScName AS 供应商名称, coalesce(a.n, 0) AS 合同数, "
@@ -305,11 +311,13 @@ private Q_SLOTS:
                "sum(p.应付金额) AS due, sum(p.实付金额) AS done "
                "FROM Compact c JOIN AccountPayable p ON p.CompactID = c.CompactID "
                "GROUP BY c.SCNum) a ON a.k = s.ScNum "
-               "WHERE s.供应商 = 1 OR a.k IS NOT NULL ORDER BY s.ID";
+               "WHERE s.供应商 = 1 OR a.k IS NOT NULL ORDER BY s.ID"
+            << QStringList("NULL|（无往来单位）|1|300000|0");
     }
     void olderRegisterGetsTheInstalmentViewsOnOpening() {
         QFETCH(QString, view);
         QFETCH(QString, earlier);
+        QFETCH(QStringList, added);
         if (TestServer::active())
             QSKIP("registers on a server are all made by this version");
         RegisterFixture f;
@@ -350,11 +358,77 @@ private Q_SLOTS:
         };
         const QStringList now = rows(QStringLiteral("SELECT * FROM ") + view);
         QVERIFY(now.size() >= 3);
-        QCOMPARE(now, rows(earlier));
+        QCOMPARE(now, rows(earlier) + added);
         const QString plan =
             rows(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM ") + view).join(u'\n');
         QVERIFY2(plan.contains(QStringLiteral("COVERING INDEX Compact_List")), qPrintable(plan));
         QCOMPARE(Database::checkFile(f.databasePath()), QString());
+    }
+
+    // The partner totals as an earlier version made them on a server, summed into bigint and
+    // without contracts that name no partner, and without the index of the contracts by their
+    // partner's number: opening the register brings both.
+    void olderServerRegisterGetsThePartnerTotalsOnOpening_data() {
+        QTest::addColumn<bool>("payables");
+        QTest::addColumn<QString>("earlier");
+        QTest::addColumn<QStringList>("rows");
+        const QString earlier = QStringLiteral(
+            "CREATE VIEW %1 AS SELECT s.ScNum AS %2, s.ScName AS %3, coalesce(a.n, 0) AS 合同数, "
+            "a.due AS %4, a.done AS %5 FROM server s LEFT JOIN (SELECT t.k, count(*) AS n, "
+            "sum(t.due)::bigint AS due, sum(t.done)::bigint AS done FROM (SELECT c.SCNum AS k, "
+            "sum(r.%4)::bigint AS due, sum(r.%5)::bigint AS done FROM Compact c JOIN %6 r ON "
+            "r.CompactID = c.CompactID GROUP BY c.SCNum, c.CompactID) t GROUP BY t.k) a ON a.k = "
+            "s.ScNum WHERE s.%7 = 1 OR a.k IS NOT NULL ORDER BY s.ID");
+        QTest::newRow("per customer")
+            << false
+            << earlier.arg("合同应收款表", "客户编号", "客户名称", "应收金额", "实收金额",
+                           "AccountReceive", "客户")
+            << QStringList({"K1|客户一|1|100.00|40.00|60.00", "|（无往来单位）|1|5.00|0.00|5.00"});
+        QTest::newRow("per supplier")
+            << true
+            << earlier.arg("合同应付款表", "供应商编号", "供应商名称", "应付金额", "实付金额",
+                           "AccountPayable", "供应商")
+            << QStringList({"G1|供方一|1|30.00|0.00|30.00", "|（无往来单位）|1|7.00|0.00|7.00"});
+    }
+    void olderServerRegisterGetsThePartnerTotalsOnOpening() {
+        QFETCH(bool, payables);
+        QFETCH(QString, earlier);
+        QFETCH(QStringList, rows);
+        if (!TestServer::active())
+            QSKIP("the file's views are brought up to date by another test");
+        RegisterFixture f;
+        f.addPartner(QStringLiteral("K1"), QStringLiteral("客户一"), true, false);
+        f.addPartner(QStringLiteral("G1"), QStringLiteral("供方一"), false, true);
+        const int sale = f.addContract(QStringLiteral("HT-R"), QStringLiteral("销售"),
+                                       QStringLiteral("K1"), QStringLiteral("收款"));
+        const int buy = f.addContract(QStringLiteral("HT-P"), QStringLiteral("采购"),
+                                      QStringLiteral("G1"), QStringLiteral("付款"));
+        const int stray = f.addContract(QStringLiteral("HT-X"), QStringLiteral("无单位"), {},
+                                        QStringLiteral("其它"));
+        f.addReceivable(sale, QDate(2026, 1, 1), 100, 40);
+        f.addPayable(buy, QDate(2026, 1, 1), 30, 0);
+        f.addReceivable(stray, QDate(2026, 1, 1), 5, 0);
+        f.addPayable(stray, QDate(2026, 1, 1), 7, 0);
+        const QString view =
+            payables ? QStringLiteral("合同应付款表") : QStringLiteral("合同应收款表");
+        f.exec(QStringLiteral("DROP INDEX compact_partner_key"));
+        f.exec(QStringLiteral("DROP VIEW ") + view);
+        f.exec(earlier);
+
+        TDMod& dm = f.openModule();
+        Dataset* totals = payables ? dm.TBFuKuanZong : dm.TBShouKuanZong;
+        TDMod::reread(totals);
+        QStringList shown;
+        for (int r = 0; r < totals->recordCount(); ++r) {
+            QStringList cells;
+            for (const Field* field : totals->visibleFields())
+                cells << FieldValues::displayText(field->type(), totals->valueAt(r, field));
+            shown << cells.join(u'|');
+        }
+        QCOMPARE(shown, rows);
+        QCOMPARE(f.count(QStringLiteral("pg_indexes"), QStringLiteral("indexname = ?"),
+                         {QStringLiteral("compact_partner_key")}),
+                 1);
     }
 
     // Checking a file never changes it: an older register stays without the index.

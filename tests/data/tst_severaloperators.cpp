@@ -211,11 +211,58 @@ private Q_SLOTS:
         QVERIFY(second.TBMarst->locate(QStringLiteral("客户/供应商编号"), QStringLiteral("P1")));
         QCOMPARE(second.TBMarst->value(QStringLiteral("合同数量")).toInt(), 3);
         QVERIFY(second.TBShouKuanZong->locate(QStringLiteral("客户编号"), QStringLiteral("P1")));
-        QCOMPARE(second.TBShouKuanZong->value(QStringLiteral("应收金额")).value<Currency>(),
-                 Currency::fromDouble(40));
+        QCOMPARE(second.TBShouKuanZong->fieldByName(QStringLiteral("应收金额"))->displayText(),
+                 QStringLiteral("40.00"));
         QVERIFY(second.TBShoukuan->locate(Number, QStringLiteral("HT1")));
         QCOMPARE(second.TBShoukuan->value(QStringLiteral("应收金额")).value<Currency>(),
                  Currency::fromDouble(40));
+    }
+
+    // The partner totals follow the other operator's instalments and partners: a contract
+    // whose partner number differs from the partner's in letter case counts on the partner's
+    // row, one without a listed partner on the row for those, and it moves when it gets one.
+    void partnerTotalsReachTheOtherOperator() {
+        if (!TestServer::active())
+            QSKIP("one program at a time works on a file");
+        RegisterFixture f;
+        fill(f);
+        f.addContract(QStringLiteral("HT4"), QStringLiteral("合同"), QStringLiteral("p1"),
+                      QStringLiteral("收款"), 100);
+        f.addContract(QStringLiteral("HT5"), QStringLiteral("合同"), QString(),
+                      QStringLiteral("收款"), 100);
+        TDMod& first = f.openModule();
+        TDMod second(f.databasePath());
+        Dataset* totals = second.TBShouKuanZong;
+        TDMod::reread(totals);
+        const auto rows = [totals] {
+            QStringList texts;
+            for (int r = 0; r < totals->recordCount(); ++r) {
+                QStringList cells;
+                for (const Field* field : totals->visibleFields())
+                    cells << FieldValues::displayText(field->type(), totals->valueAt(r, field));
+                texts << cells.join(u'|');
+            }
+            return texts;
+        };
+        QCOMPARE(rows(), QStringList("P1|甲方|0|||"));
+        const auto pay = [&first](const QString& contract, double amount) {
+            QVERIFY(first.TBCompacter->locate(Number, contract));
+            first.TBSKJiLu->append();
+            first.TBSKJiLu->fieldByName(QStringLiteral("应收金额"))
+                ->setValue(QVariant::fromValue(Currency::fromDouble(amount)));
+            QVERIFY(first.TBSKJiLu->post());
+        };
+        pay(QStringLiteral("HT4"), 40);
+        pay(QStringLiteral("HT5"), 7);
+        settle(second);
+        QCOMPARE(rows(),
+                 QStringList({"P1|甲方|1|40.00|0.00|40.00", "|（无往来单位）|1|7.00|0.00|7.00"}));
+        QVERIFY(first.TBCompacter->locate(Number, QStringLiteral("HT5")));
+        first.TBCompacter->edit();
+        first.TBCompacter->fieldByName(QStringLiteral("SCNum"))->setValue(QStringLiteral("P1"));
+        QVERIFY(first.TBCompacter->post());
+        settle(second);
+        QCOMPARE(rows(), QStringList("P1|甲方|2|47.00|0.00|47.00"));
     }
 
     // Another operator put the whole register back from a backup: the open lists are read

@@ -11,7 +11,9 @@
 #include "platform/paths.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QJsonArray>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -105,6 +107,14 @@ QString asRead(double amount) {
 const QStringList EveryBucketTotals{"合计",   "1,203.75", "50.00",   "120.00",
                                     "480.00", "1,640.00", "3,493.75"};
 
+// An amount or a total as the grids show it ("1,234.50"), however large.
+Currency::Sum shownSum(QString text) {
+    text.remove(u',');
+    const qsizetype point = text.indexOf(u'.');
+    const QString units = text.left(point) + text.mid(point + 1).leftJustified(4, u'0');
+    return Currency::Sum::fromUnitsText(units).value_or(Currency::Sum());
+}
+
 // Each partner's balance on the ageing page is its balance on the partner page; the grand
 // total is the partner page's balances added up.
 void expectPartnerPageTotals(MoneyWindow* w) {
@@ -112,7 +122,7 @@ void expectPartnerPageTotals(MoneyWindow* w) {
     const QTableView* grid = page(w)->wwDBGrid3;
     Currency::Sum all;
     for (const QString& balance : balances)
-        all += Currency::parse(balance).value_or(Currency());
+        all += shownSum(balance);
     for (int r = 0; r < grid->model()->rowCount(); ++r) {
         const QString number = grid->model()->index(r, 0).data().toString();
         QVERIFY2(numbers.contains(number), qPrintable(number));
@@ -198,26 +208,134 @@ private Q_SLOTS:
         });
     }
 
-    // Instalments of a contract whose partner is not in the partner list still count: on a
-    // row of their own, and in the totals.
-    void contractsWithoutAListedPartner_data() { sides(); }
+    // Instalments of a contract without a listed partner count on both pages, on one row of
+    // their own after the partners; a partner number differing only in letter case is the
+    // partner's, as the partner list's numbers compare. Both pages add up to the same totals.
+    void contractsWithoutAListedPartner_data() {
+        QTest::addColumn<bool>("payables");
+        QTest::addColumn<QString>("partner");
+        QTest::addColumn<bool>("listed");
+        for (bool payables : {true, false}) {
+            const char* side = payables ? "payables" : "receivables";
+            const QString own = payables ? QStringLiteral("g01") : QStringLiteral("k01");
+            QTest::addRow("%s, no partner", side) << payables << QString() << false;
+            QTest::addRow("%s, number not listed", side) << payables << "X99" << false;
+            QTest::addRow("%s, number in other case", side) << payables << own << true;
+        }
+    }
     void contractsWithoutAListedPartner() {
         QFETCH(bool, payables);
+        QFETCH(QString, partner);
+        QFETCH(bool, listed);
         FixedToday today;
         Money m(payables, {{overdue(100), 70}});
         m.contract = m.f.RegisterFixture::addContract(
-            QStringLiteral("HT-X"), QStringLiteral("旧合同"), QStringLiteral("X99"),
+            QStringLiteral("HT-X"), QStringLiteral("旧合同"), partner,
             payables ? QStringLiteral("付款") : QStringLiteral("收款"), 5);
         m.add({overdue(3), 5.5});
+        m.add({overdue(50), 300, 100});
+        QVERIFY(m.f.start());
+        const QString name = payables ? QStringLiteral("供方一") : QStringLiteral("客户一");
+        m.open([&](QDialog*) {
+            MoneyWindow* w = m.window();
+            choosePage(w, ByPartner);
+            const QStringList partners = rowTexts(w->wwDBGrid2);
+            if (listed)
+                QCOMPARE(partners,
+                         QStringList(m.partner() + "|" + name + "|2|375.50|100.00|275.50"));
+            else
+                QCOMPARE(partners, QStringList({m.partner() + "|" + name + "|1|70.00|0.00|70.00",
+                                                "|（无往来单位）|1|305.50|100.00|205.50"}));
+            choosePage(w, AgeingTab);
+            if (listed)
+                QCOMPARE(
+                    rowTexts(page(w)->wwDBGrid3),
+                    QStringList(m.partner() + "|" + name + "|0.00|5.50|200.00|0.00|70.00|275.50"));
+            else
+                QCOMPARE(rowTexts(page(w)->wwDBGrid3),
+                         QStringList({m.partner() + "|" + name + "|0.00|0.00|0.00|0.00|70.00|70.00",
+                                      "|（无往来单位）|0.00|5.50|200.00|0.00|0.00|205.50"}));
+            QCOMPARE(footerTexts(page(w)),
+                     QStringList({"合计", "0.00", "5.50", "200.00", "0.00", "70.00", "275.50"}));
+            expectPartnerPageTotals(w);
+        });
+        QCOMPARE(m.f.dialogs().count(), 0);
+    }
+
+    // A credit instalment counts against the partner's balance when nothing is settled at all:
+    // an empty settled total is nothing settled.
+    void creditWithNothingSettled_data() { sides(); }
+    void creditWithNothingSettled() {
+        QFETCH(bool, payables);
+        FixedToday today;
+        Money m(payables, {{overdue(10), 500}, {overdue(2), -100}});
+        m.f.exec(payables ? QStringLiteral("UPDATE AccountPayable SET 实付金额 = NULL")
+                          : QStringLiteral("UPDATE AccountReceive SET 实收金额 = NULL"));
+        QVERIFY(m.f.start());
+        const QString name = payables ? QStringLiteral("供方一") : QStringLiteral("客户一");
+        m.open([&](QDialog*) {
+            MoneyWindow* w = m.window();
+            choosePage(w, ByPartner);
+            QCOMPARE(column(w->wwDBGrid2, 3), QStringList("400.00"));
+            choosePage(w, AgeingTab);
+            QCOMPARE(rowTexts(page(w)->wwDBGrid3),
+                     QStringList(m.partner() + "|" + name + "|0.00|400.00|0.00|0.00|0.00|400.00"));
+            QCOMPARE(footerTexts(page(w)),
+                     QStringList({"合计", "0.00", "400.00", "0.00", "0.00", "0.00", "400.00"}));
+        });
+        QCOMPARE(m.f.dialogs().count(), 0);
+    }
+
+    // A partner's sums beyond what one amount can hold are shown exactly on both pages.
+    void sumsBeyondOneAmount_data() { sides(); }
+    void sumsBeyondOneAmount() {
+        QFETCH(bool, payables);
+        FixedToday today;
+        const double half = 500000000000000; // five hundred trillion: two exceed one amount
+        Money m(payables, {{overdue(100), half}, {overdue(40), half, 0.25}});
+        QVERIFY(m.f.start());
+        const QString name = payables ? QStringLiteral("供方一") : QStringLiteral("客户一");
+        m.open([&](QDialog*) {
+            MoneyWindow* w = m.window();
+            choosePage(w, ByPartner);
+            QCOMPARE(rowTexts(w->wwDBGrid2),
+                     QStringList(m.partner() + "|" + name +
+                                 "|1|1,000,000,000,000,000.00|0.25|999,999,999,999,999.75"));
+            choosePage(w, AgeingTab);
+            QCOMPARE(rowTexts(page(w)->wwDBGrid3),
+                     QStringList(m.partner() + "|" + name +
+                                 "|0.00|0.00|499,999,999,999,999.75|0.00|500,000,000,000,000.00|"
+                                 "999,999,999,999,999.75"));
+            expectPartnerPageTotals(w);
+        });
+        QCOMPARE(m.f.dialogs().texts(), QStringList());
+    }
+
+    // At the window's own size every column of the page is in view, with no scroll bar.
+    void fitsTheWindow_data() { sides(); }
+    void fitsTheWindow() {
+        QFETCH(bool, payables);
+        FixedToday today;
+        Money m(payables, {});
+        fillEveryBucket(m);
         QVERIFY(m.f.start());
         m.open([&](QDialog*) {
             MoneyWindow* w = m.window();
             choosePage(w, AgeingTab);
-            QCOMPARE(column(page(w)->wwDBGrid3, 1),
-                     QStringList({payables ? "供方一" : "客户一", "（无往来单位）"}));
-            QCOMPARE(column(page(w)->wwDBGrid3, 3), QStringList({"0.00", "5.50"}));
-            QCOMPARE(footerTexts(page(w)),
-                     QStringList({"合计", "0.00", "5.50", "0.00", "0.00", "70.00", "75.50"}));
+            QTableView* grid = page(w)->wwDBGrid3;
+            QCoreApplication::processEvents(); // the grid's layout, as the user first sees it
+            if (const QString folder = qEnvironmentVariable("QINTARA_SHOTS"); !folder.isEmpty())
+                QVERIFY(w->grab().save(QDir(folder).filePath(
+                    QStringLiteral("ageing-%1.png").arg(payables ? "payables" : "receivables"))));
+            QVERIFY(!grid->horizontalScrollBar()->isVisible());
+            const int last = grid->model()->columnCount() - 1;
+            QVERIFY(grid->columnViewportPosition(last) + grid->columnWidth(last) <=
+                    grid->viewport()->width());
+            for (int c = 0; c <= last; ++c) {
+                const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
+                QVERIFY2(grid->columnWidth(c) > grid->fontMetrics().horizontalAdvance(title),
+                         qPrintable(title));
+            }
         });
     }
 

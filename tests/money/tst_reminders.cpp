@@ -9,7 +9,9 @@
 #include "shell/tcloseform.h"
 #include "shell/tfrmcompactmanager.h"
 
+#include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -420,6 +422,38 @@ private Q_SLOTS:
         QCOMPARE(shown.receivable, QStringList("0"));
         QVERIFY(!r.f.main().Timer1->isActive());
         expectClosed(r.f.dm());
+    }
+
+    // At the window's own size each list shows several rows, the days left are read in full,
+    // and the contracts come to their end soonest first.
+    void readableAtItsSize() {
+        Register r;
+        for (int i = 0; i < 12; ++i) {
+            r.due(true, i - 6, 100 + i);
+            r.due(false, i - 6, 200 + i);
+        }
+        for (int days : {5, -30, 2, -1, 0, 7, -400})
+            r.ending(QStringLiteral("HT-E%1").arg(days + 1000), days, QStringLiteral("执行中"));
+        QVERIFY(r.f.start());
+        Shown shown;
+        r.f.modal.then([&](QDialog* dialog) {
+            auto* w = static_cast<TTiX*>(dialog);
+            record(shown)(dialog);
+            if (const QString folder = qEnvironmentVariable("QINTARA_SHOTS"); !folder.isEmpty())
+                QVERIFY(w->grab().save(QDir(folder).filePath(QStringLiteral("reminders.png"))));
+            for (DBGrid* grid : {w->DBGrid1, w->DBGrid2, w->DBGrid3}) {
+                const int rows = grid->viewport()->height() / grid->rowHeight(0);
+                QVERIFY2(rows >= 5, qPrintable(grid->objectName() + u' ' + QString::number(rows)));
+                const QString title = grid->model()->headerData(3, Qt::Horizontal).toString();
+                QCOMPARE(title, QStringLiteral("剩余天数"));
+                const QFontMetrics header(grid->horizontalHeader()->font());
+                QVERIFY2(grid->columnWidth(3) >= header.horizontalAdvance(title) + 16,
+                         qPrintable(grid->objectName()));
+            }
+        });
+        QTest::mouseClick(r.f.main().SpeedButton2, Qt::LeftButton);
+        QCOMPARE(shown.contracts, QStringList({"-400", "-30", "-1", "0", "2", "5", "7"}));
+        QCOMPARE(r.f.dialogs().count(), 0);
     }
 
     void look() {
