@@ -17,6 +17,8 @@
 namespace {
 
 const QString Name = QStringLiteral("部门名称");
+const QString AddPrompt = QStringLiteral("  请输入您要添加的部门名称：");
+const QString RenamePrompt = QStringLiteral("  请输入新的部门名称：");
 
 MasterDataLook look() {
     MasterDataLook l;
@@ -63,7 +65,7 @@ TBuMenGLi::TBuMenGLi(QWidget* parent) : MasterDataWindow(look(), parent) {
 
 void TBuMenGLi::buildPanel() {
     QFrame* panel = editPanel();
-    Label1 = new QLabel(QStringLiteral("  请输入您要添加的部门名称："), panel);
+    Label1 = new QLabel(AddPrompt, panel);
     Label1->setObjectName(QStringLiteral("Label1"));
     Edit1 = textBox(QStringLiteral("Edit1"), Name, panel);
     auto* buttons = new QHBoxLayout;
@@ -98,12 +100,16 @@ void TBuMenGLi::nameLeft() {
 
 void TBuMenGLi::appended() {
     m_nameLink->setLocked(false);
+    Label1->setText(AddPrompt);
     Edit1->setText(QString());
 }
 
+// A rename asks for the new name; with no departments 修改 starts a new one, which is added.
 void TBuMenGLi::editing() {
     m_nameLink->setLocked(false);
-    Edit1->setText(dataset()->isEmpty() ? QString() : dataset()->fieldByName(Name)->asString());
+    const bool none = dataset()->isEmpty();
+    Label1->setText(none ? AddPrompt : RenamePrompt);
+    Edit1->setText(none ? QString() : dataset()->fieldByName(Name)->asString());
 }
 
 void TBuMenGLi::cancelled() {

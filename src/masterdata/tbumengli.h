@@ -17,7 +17,7 @@ public:
     bool BMbji = false;
 
     DBGrid* DBGrid1 = nullptr; // the department list, once bound
-    QLabel* Label1;            // "  请输入您要添加的部门名称："
+    QLabel* Label1;            // the prompt for the name to add, or the new name
     QLineEdit* Edit1;          // the name
     QPushButton* Button1;      // 添 加
     QPushButton* Button5;      // 修 改

@@ -8,6 +8,7 @@
 #include "shell/tfrmcompactmanager.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QTest>
 
 using State = MasterDataWindow::State;
@@ -59,6 +60,30 @@ private Q_SLOTS:
         QCOMPARE(f->count(QStringLiteral("Department")), modify ? 1 : 2);
         QCOMPARE(f->count(QStringLiteral("Department"), QStringLiteral("部门名称 = ?"), {stored}),
                  1);
+    }
+
+    // Renaming asks for the new name, adding for the name to add; each command says its own.
+    void promptOfEachCommand() {
+        f->exec(QStringLiteral("INSERT INTO Department (部门名称) VALUES ('销售部')"));
+        QVERIFY(f->start());
+        const QString add = QStringLiteral("  请输入您要添加的部门名称：");
+        const QString rename = QStringLiteral("  请输入新的部门名称：");
+        departments([&](TBuMenGLi& w) {
+            MasterDataFixture::click(w.Button5);
+            QCOMPARE(w.Label1->text(), rename);
+            MasterDataFixture::type(w.Edit1, QStringLiteral("市场部"));
+            MasterDataFixture::click(w.Button4);
+            QCOMPARE(w.state(), State::List);
+            MasterDataFixture::click(w.Button1);
+            QCOMPARE(w.Label1->text(), add);
+            MasterDataFixture::click(w.Button6);
+            MasterDataFixture::click(w.Button5);
+            QCOMPARE(w.Label1->text(), rename);
+            MasterDataFixture::click(w.Button6);
+        });
+        QCOMPARE(f->dialogs().count(), 0);
+        QCOMPARE(f->firstColumn(QStringLiteral("SELECT 部门名称 FROM Department")),
+                 QStringList(QStringLiteral("市场部")));
     }
 
     void duplicateKeptInThePanel() {
