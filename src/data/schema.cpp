@@ -527,7 +527,6 @@ void upgrade(QSqlDatabase& db) {
         // registers on a server are made by this version, some before their extensions had
         // a schema of their own or before they announced changes
         ServerSchema::upgrade(db);
-        addPartnerIndex(db);
         addHistoryColumns(db, HistoryTable);
         upgradePartnerTotals(db);
         if (!ServerSchema::announcesChanges(db))
