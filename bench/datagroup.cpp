@@ -2,7 +2,7 @@
 // contracts with their schedules, saving a contract.
 #include "benchgroups.h"
 #include "benchutil.h"
-#include "data/tdmod.h"
+#include "register/tdmod.h"
 
 #include <algorithm>
 #include <cstdlib>

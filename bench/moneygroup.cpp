@@ -5,7 +5,7 @@
 #include "benchgroups.h"
 #include "benchprogram.h"
 #include "benchutil.h"
-#include "data/dataset.h"
+#include "dataset/dataset.h"
 #include "money/moneywindow.h"
 #include "money/tfukfrm.h"
 #include "platform/gui/modal.h"

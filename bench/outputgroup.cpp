@@ -2,8 +2,8 @@
 // (on the benchmark register a list long enough for two worksheets).
 #include "benchgroups.h"
 #include "benchutil.h"
-#include "data/tdmod.h"
 #include "output/spreadsheetexport.h"
+#include "register/tdmod.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -6,11 +6,11 @@
 // for reference: both are bound by it on a machine whose disk is fast beside its processors.
 #include "benchgroups.h"
 #include "benchutil.h"
-#include "data/registerbackup.h"
-#include "data/registercheck.h"
-#include "data/registerrestore.h"
-#include "data/tdmod.h"
 #include "platform/durablefile.h"
+#include "register/registerrestore.h"
+#include "register/tdmod.h"
+#include "store/registerbackup.h"
+#include "store/sqlite/registercheck.h"
 
 #include <QDir>
 #include <QElapsedTimer>

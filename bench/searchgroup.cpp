@@ -3,9 +3,9 @@
 #include "benchgroups.h"
 #include "benchutil.h"
 #include "contracts/tchazhao.h"
-#include "data/schema.h"
-#include "data/tdmod.h"
+#include "register/tdmod.h"
 #include "shell/appcontext.h"
+#include "store/schema.h"
 
 #include <QFileInfo>
 #include <QLineEdit>

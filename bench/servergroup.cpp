@@ -5,12 +5,12 @@
 #include "benchgroups.h"
 #include "benchprogram.h"
 #include "benchutil.h"
-#include "data/database.h"
-#include "data/schema.h"
-#include "data/serverschema.h"
-#include "data/tdmod.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "register/tdmod.h"
+#include "store/database.h"
+#include "store/postgres/serverschema.h"
+#include "store/schema.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

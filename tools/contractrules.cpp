@@ -1,7 +1,7 @@
 #include "contractrules.h"
 
-#include "data/schema.h"
 #include "generatorwords.h"
+#include "store/schema.h"
 
 #include <algorithm>
 

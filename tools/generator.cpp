@@ -1,11 +1,11 @@
 #include "generator.h"
 
 #include "contractrules.h"
-#include "data/database.h"
-#include "data/schema.h"
 #include "generatorwords.h"
 #include "partners.h"
 #include "registerwriter.h"
+#include "store/database.h"
+#include "store/schema.h"
 
 #include <algorithm>
 #include <cstdint>

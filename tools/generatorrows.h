@@ -1,7 +1,7 @@
 #pragma once
 // The rows the generator makes before they are written: partners, contracts and their
 // instalments.
-#include "data/currency.h"
+#include "core/currency.h"
 
 #include <QDate>
 #include <QString>

@@ -1,15 +1,15 @@
 // qintara-db: creates, fills and checks register files from the command line.
 #include "generator.h"
 
-#include "data/contractfiles.h"
-#include "data/database.h"
-#include "data/registeraddress.h"
-#include "data/registercheck.h"
-#include "data/serverschema.h"
-#include "data/settledcopy.h"
 #include "platform/buildinfo.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "register/contractfiles.h"
+#include "store/database.h"
+#include "store/postgres/serverschema.h"
+#include "store/registeraddress.h"
+#include "store/sqlite/registercheck.h"
+#include "store/sqlite/settledcopy.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

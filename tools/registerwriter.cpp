@@ -1,8 +1,8 @@
 #include "registerwriter.h"
 
-#include "data/database.h"
-#include "data/operatorpasswords.h"
 #include "generatorwords.h"
+#include "register/operatorpasswords.h"
+#include "store/database.h"
 
 namespace Generator {
 

@@ -2,7 +2,7 @@
 // A data grid over a dataset: whole-row selection that follows the dataset's cursor, column
 // widths in characters, alternate rows painted, and the last-row guard (Down on the last row
 // never starts a new row).
-#include "data/datasetmodel.h"
+#include "dataset/datasetmodel.h"
 
 #include <QTableView>
 

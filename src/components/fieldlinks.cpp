@@ -1,7 +1,7 @@
 #include "fieldlinks.h"
 
 #include "components/dateedit.h"
-#include "data/dataset.h"
+#include "dataset/dataset.h"
 #include "platform/dialogs.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "report.h"
 
-#include "data/dataset.h"
+#include "dataset/dataset.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPagedPaintDevice>

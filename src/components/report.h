@@ -5,7 +5,7 @@
 // frames; hooks before and after each band may switch bands and elements off and on; a band may
 // be linked to another so both start on the same page; rich text grows its band and continues
 // on the next page. Positions and sizes are in millimetres inside the page margins.
-#include "data/currency.h"
+#include "core/currency.h"
 
 #include <QColor>
 #include <QFont>

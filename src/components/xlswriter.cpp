@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "data/currency.h"
-#include "data/fieldtypes.h"
+#include "core/currency.h"
+#include "core/fieldtypes.h"
 #include "platform/durablefile.h"
 
 const QString XlsWriter::Footer = QStringLiteral("Page &P of &N");

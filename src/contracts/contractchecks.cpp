@@ -1,6 +1,6 @@
 #include "contractchecks.h"
 
-#include "data/dataset.h"
+#include "dataset/dataset.h"
 #include "editorparts.h"
 
 namespace ContractChecks {

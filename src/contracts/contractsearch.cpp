@@ -1,6 +1,6 @@
 #include "contractsearch.h"
 
-#include "data/schema.h"
+#include "store/schema.h"
 
 #include <QStringList>
 #include <string>

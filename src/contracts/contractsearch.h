@@ -2,7 +2,7 @@
 // The statements of the contract search: one column at a time, or every filled criterion
 // joined with AND. Criteria are bound as LIKE patterns, never written into the SQL text, so
 // "%" and "_" keep their wildcard meaning and any other character stands for itself.
-#include "data/textmatch.h"
+#include "store/textmatch.h"
 
 #include <QString>
 #include <QVariantList>

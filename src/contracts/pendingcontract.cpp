@@ -1,6 +1,6 @@
 #include "pendingcontract.h"
 
-#include "data/dataset.h"
+#include "dataset/dataset.h"
 
 PendingContract::PendingContract(const Dataset& ds) : m_insert(ds.state() == DatasetState::Insert) {
     for (Field* f : ds.fields())

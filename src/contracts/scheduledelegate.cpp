@@ -2,7 +2,7 @@
 
 #include "components/dateedit.h"
 #include "components/fieldlinks.h"
-#include "data/datasetmodel.h"
+#include "dataset/datasetmodel.h"
 #include "platform/dialogs.h"
 
 #include <QAbstractItemView>

@@ -2,9 +2,9 @@
 
 #include "components/dbgrid.h"
 #include "components/footer.h"
-#include "data/tdmod.h"
 #include "platform/dialogs.h"
 #include "platform/gui/application.h"
+#include "register/tdmod.h"
 #include "scheduledelegate.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "tchazhao.h"
 
 #include "components/dbgrid.h"
-#include "data/tdmod.h"
 #include "platform/dialogs.h"
 #include "platform/gui/modal.h"
+#include "register/tdmod.h"
 #include "shell/appcontext.h"
 #include "tformaddcom.h"
 

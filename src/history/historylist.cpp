@@ -1,10 +1,10 @@
 #include "historylist.h"
 
-#include "data/contractfiles.h"
-#include "data/contracthistory.h"
-#include "data/moneyside.h"
-#include "data/schema.h"
-#include "data/tdmod.h"
+#include "register/contractfiles.h"
+#include "register/contracthistory.h"
+#include "register/moneyside.h"
+#include "register/tdmod.h"
+#include "store/schema.h"
 
 #include <QHash>
 #include <QLocale>

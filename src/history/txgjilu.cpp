@@ -1,11 +1,11 @@
 #include "txgjilu.h"
 
 #include "components/dbgrid.h"
-#include "data/tdmod.h"
 #include "historylist.h"
 #include "output/spreadsheetexport.h"
 #include "platform/dialogs.h"
 #include "platform/gui/modal.h"
+#include "register/tdmod.h"
 #include "shell/appcontext.h"
 #include "shell/tlogin.h"
 

@@ -1,6 +1,6 @@
 #include "checkcolumndelegate.h"
 
-#include "data/datasetmodel.h"
+#include "dataset/datasetmodel.h"
 
 #include <QApplication>
 #include <QPainter>

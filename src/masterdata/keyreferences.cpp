@@ -1,6 +1,6 @@
 #include "keyreferences.h"
 
-#include "data/tdmod.h"
+#include "register/tdmod.h"
 
 #include <QSqlQuery>
 

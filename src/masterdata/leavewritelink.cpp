@@ -1,6 +1,6 @@
 #include "leavewritelink.h"
 
-#include "data/dataset.h"
+#include "dataset/dataset.h"
 
 #include <QLineEdit>
 

@@ -2,9 +2,9 @@
 
 #include "checkcolumndelegate.h"
 #include "components/dbgrid.h"
-#include "data/tdmod.h"
 #include "platform/dialogs.h"
 #include "platform/gui/application.h"
+#include "register/tdmod.h"
 #include "shell/appcontext.h"
 
 #include <QFrame>

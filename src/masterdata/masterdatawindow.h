@@ -4,9 +4,9 @@
 // edit layout, with the List, Adding and Modifying states between them. The partners,
 // departments and operators windows each describe what differs and add their edit panel.
 #include "components/fieldlinks.h"
-#include "data/datasetmodel.h"
-#include "data/tdmod.h"
+#include "dataset/datasetmodel.h"
 #include "keyreferences.h"
+#include "register/tdmod.h"
 
 #include <QDialog>
 #include <QPointer>

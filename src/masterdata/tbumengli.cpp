@@ -2,8 +2,8 @@
 
 #include "components/dbgrid.h"
 #include "contracts/tformaddcom.h"
-#include "data/tdmod.h"
 #include "leavewritelink.h"
+#include "register/tdmod.h"
 #include "shell/appcontext.h"
 
 #include <QComboBox>

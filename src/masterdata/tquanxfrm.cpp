@@ -1,8 +1,8 @@
 #include "tquanxfrm.h"
 
 #include "components/dbgrid.h"
-#include "data/tdmod.h"
 #include "leavewritelink.h"
+#include "register/tdmod.h"
 #include "shell/appcontext.h"
 #include "shell/tlogin.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The operators window: who may log in, with which password and rights.
-#include "data/managerguard.h"
 #include "masterdatawindow.h"
+#include "register/managerguard.h"
 
 #include <QLineEdit>
 

@@ -3,8 +3,8 @@
 #include "components/dbgrid.h"
 #include "contracts/nextcompactno.h"
 #include "contracts/tformaddcom.h"
-#include "data/tdmod.h"
 #include "platform/dialogs.h"
+#include "register/tdmod.h"
 #include "shell/appcontext.h"
 
 #include <QCheckBox>

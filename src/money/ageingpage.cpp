@@ -2,8 +2,8 @@
 
 #include "components/dbgrid.h"
 #include "components/footer.h"
-#include "data/moneyside.h"
 #include "platform/clock.h"
+#include "register/moneyside.h"
 
 #include <QHeaderView>
 #include <QTableView>

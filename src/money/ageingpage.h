@@ -1,7 +1,7 @@
 #pragma once
 // The money window's page "账龄分析": per partner, the open amount by how long it is overdue,
 // with the grand totals in a footer.
-#include "data/ageing.h"
+#include "register/ageing.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>

@@ -3,12 +3,12 @@
 #include "ageingpage.h"
 #include "components/dbgrid.h"
 #include "contracts/tformaddcom.h"
-#include "data/tdmod.h"
 #include "monthlybars.h"
 #include "monthlychart.h"
 #include "output/spreadsheetexport.h"
 #include "platform/dialogs.h"
 #include "platform/gui/modal.h"
+#include "register/tdmod.h"
 #include "shell/appcontext.h"
 #include "shell/tfrmcompactmanager.h"
 

@@ -2,7 +2,7 @@
 // The payables or the receivables window: the open instalments by due date, the totals per
 // partner, a bar chart per month and the ageing per partner. One class for both, driven by a
 // MoneySide.
-#include "data/moneyside.h"
+#include "register/moneyside.h"
 
 #include <QDialog>
 

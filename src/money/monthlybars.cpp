@@ -1,7 +1,7 @@
 #include "monthlybars.h"
 
-#include "data/dataset.h"
-#include "data/frozencontrols.h"
+#include "dataset/dataset.h"
+#include "dataset/frozencontrols.h"
 
 QString monthLabel(const QDate& date) {
     return QStringLiteral("%1/%2")

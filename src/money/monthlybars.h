@@ -1,7 +1,7 @@
 #pragma once
 // The chart's figures: the instalments of a detail list grouped by the year and month of their
 // due date, with the sums due and settled of each group, oldest first.
-#include "data/currency.h"
+#include "core/currency.h"
 
 #include <QDate>
 #include <QString>

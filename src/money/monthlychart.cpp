@@ -1,6 +1,6 @@
 #include "monthlychart.h"
 
-#include "data/moneyside.h"
+#include "register/moneyside.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

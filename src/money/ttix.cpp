@@ -1,11 +1,11 @@
 #include "ttix.h"
 
 #include "components/dbgrid.h"
-#include "data/moneyside.h"
-#include "data/tdmod.h"
 #include "platform/dialogs.h"
 #include "platform/gui/modal.h"
 #include "platform/profilefile.h"
+#include "register/moneyside.h"
+#include "register/tdmod.h"
 #include "shell/appcontext.h"
 #include "shell/tfrmcompactmanager.h"
 

@@ -2,7 +2,7 @@
 // Due-date reminders: the open receivable and payable instalments that fall due within
 // DayTXing days or are overdue, the contracts that end within those days or have ended while
 // not marked "执行完毕", and the box that sets that number of days.
-#include "data/datasetmodel.h"
+#include "dataset/datasetmodel.h"
 
 #include <QDialog>
 #include <array>

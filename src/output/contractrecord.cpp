@@ -1,7 +1,7 @@
 #include "contractrecord.h"
 
-#include "data/tdmod.h"
 #include "platform/clock.h"
+#include "register/tdmod.h"
 
 using namespace Report;
 

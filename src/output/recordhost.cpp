@@ -1,7 +1,7 @@
 #include "recordhost.h"
 
-#include "data/tdmod.h"
 #include "platform/gui/modal.h"
+#include "register/tdmod.h"
 #include "shell/appcontext.h"
 
 #include <QApplication>

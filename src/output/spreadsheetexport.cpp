@@ -1,14 +1,14 @@
 #include "spreadsheetexport.h"
 
 #include "components/xlswriter.h"
-#include "data/ageing.h"
-#include "data/moneyside.h"
-#include "data/sqldialect.h"
-#include "data/tdmod.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/gui/shellopen.h"
 #include "platform/paths.h"
+#include "register/ageing.h"
+#include "register/moneyside.h"
+#include "register/tdmod.h"
+#include "store/sqldialect.h"
 
 #include <QDir>
 #include <QFileInfo>

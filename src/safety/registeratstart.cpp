@@ -1,10 +1,10 @@
 #include "registeratstart.h"
 
-#include "data/registerbackup.h"
-#include "data/registerlock.h"
-#include "data/registerrestore.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "register/registerrestore.h"
+#include "store/registerbackup.h"
+#include "store/sqlite/registerlock.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "tbfen.h"
 
-#include "data/registerbackup.h"
-#include "data/tdmod.h"
 #include "folderbrowser.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "progressshown.h"
+#include "register/tdmod.h"
 #include "shell/appcontext.h"
+#include "store/registerbackup.h"
 #include "winpath.h"
 
 #include <QComboBox>

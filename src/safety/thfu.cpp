@@ -1,11 +1,11 @@
 #include "thfu.h"
 
-#include "data/registerrestore.h"
-#include "data/tdmod.h"
 #include "folderbrowser.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "progressshown.h"
+#include "register/registerrestore.h"
+#include "register/tdmod.h"
 #include "shell/appcontext.h"
 #include "shell/tfrmcompactmanager.h"
 #include "shell/tlogin.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The columns every contract grid of the main window shows, widths in characters.
-#include "data/datasetmodel.h"
+#include "dataset/datasetmodel.h"
 
 inline QList<DatasetModel::Column> contractColumns() {
     auto column = [](const char* name, int width) {

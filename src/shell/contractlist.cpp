@@ -4,13 +4,13 @@
 #include "appcontext.h"
 #include "contracts/nextcompactno.h"
 #include "contracts/tformaddcom.h"
-#include "data/contractfiles.h"
-#include "data/frozencontrols.h"
-#include "data/tdmod.h"
+#include "dataset/frozencontrols.h"
 #include "partnertab.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/gui/modal.h"
+#include "register/contractfiles.h"
+#include "register/tdmod.h"
 #include "tlogin.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "components/dbgrid.h"
 #include "contractcolumns.h"
-#include "data/tdmod.h"
 #include "platform/dialogs.h"
+#include "register/tdmod.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // The entry sequence without the message loop: creates every window once, in order, into the
 // AppContext, and shows the main window (which runs the first login). Destroying it destroys
 // the windows and the data module and empties the AppContext.
-#include "data/registerlock.h"
+#include "store/sqlite/registerlock.h"
 
 class Startup {
 public:

@@ -1,8 +1,8 @@
 #include "tcloseform.h"
 
 #include "appcontext.h"
-#include "data/tdmod.h"
 #include "programexit.h"
+#include "register/tdmod.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

@@ -5,8 +5,6 @@
 #include "appcontext.h"
 #include "components/dbgrid.h"
 #include "contractcolumns.h"
-#include "data/registeraddress.h"
-#include "data/tdmod.h"
 #include "partnertab.h"
 #include "platform/dialogs.h"
 #include "platform/gui/accessiblenames.h"
@@ -14,6 +12,8 @@
 #include "platform/paths.h"
 #include "platform/profilefile.h"
 #include "programexit.h"
+#include "register/tdmod.h"
+#include "store/registeraddress.h"
 #include "tcloseform.h"
 #include "tlogin.h"
 

@@ -1,9 +1,9 @@
 #include "tlogin.h"
 
-#include "data/dataset.h"
-#include "data/operatorpasswords.h"
+#include "dataset/dataset.h"
 #include "platform/dialogs.h"
 #include "programexit.h"
+#include "register/operatorpasswords.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "newerregister.h"
 
-#include "data/schema.h"
+#include "store/schema.h"
 
 namespace NewerRegister {
 

@@ -2,11 +2,11 @@
 
 #include "testserver.h"
 
-#include "data/contractfiles.h"
-#include "data/schema.h"
-#include "data/sqldialect.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "register/contractfiles.h"
+#include "store/schema.h"
+#include "store/sqldialect.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,9 +1,9 @@
 #pragma once
 // A fresh register at the program's own path below a temporary root, Settings.ini in the same
 // folder, recorded message boxes, and helpers to put rows in the register directly.
-#include "data/database.h"
-#include "data/tdmod.h"
 #include "platform/dialogs.h"
+#include "register/tdmod.h"
+#include "store/database.h"
 
 #include <QTemporaryDir>
 #include <QVariantList>

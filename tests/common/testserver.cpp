@@ -1,8 +1,8 @@
 #include "testserver.h"
 
-#include "data/database.h"
-#include "data/registeraddress.h"
-#include "data/serverconnection.h"
+#include "store/database.h"
+#include "store/postgres/serverconnection.h"
+#include "store/registeraddress.h"
 
 #include <QCoreApplication>
 #include <QSqlError>

@@ -2,7 +2,7 @@
 #include "common/filesizelimit.h"
 #include "common/testregistry.h"
 #include "components/xlswriter.h"
-#include "data/currency.h"
+#include "core/currency.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "common/testregistry.h"
 #include "contracts/scheduletab.h"
 #include "contracts/tformaddcom.h"
-#include "data/currency.h"
+#include "core/currency.h"
 #include "editorfixture.h"
 #include "shell/appcontext.h"
 #include "shell/tfrmcompactmanager.h"

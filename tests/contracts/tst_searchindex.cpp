@@ -3,7 +3,7 @@
 #include "common/registerfixture.h"
 #include "common/testregistry.h"
 #include "contracts/contractsearch.h"
-#include "data/schema.h"
+#include "store/schema.h"
 
 #include <QRandomGenerator>
 #include <QTest>

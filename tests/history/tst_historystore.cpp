@@ -4,8 +4,8 @@
 #include "common/registerfixture.h"
 #include "common/testregistry.h"
 #include "common/testserver.h"
-#include "data/registercheck.h"
 #include "platform/clock.h"
+#include "store/sqlite/registercheck.h"
 
 #include <QTest>
 

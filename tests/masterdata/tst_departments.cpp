@@ -2,9 +2,9 @@
 #include "common/testregistry.h"
 #include "components/dbgrid.h"
 #include "contracts/tformaddcom.h"
-#include "data/tdmod.h"
 #include "masterdata/tbumengli.h"
 #include "masterdatafixture.h"
+#include "register/tdmod.h"
 #include "shell/tfrmcompactmanager.h"
 
 #include <QComboBox>

@@ -2,11 +2,11 @@
 // and the last operator who may manage operators.
 #include "common/testregistry.h"
 #include "components/dbgrid.h"
-#include "data/passwordhash.h"
-#include "data/tdmod.h"
+#include "core/passwordhash.h"
 #include "masterdata/checkcolumndelegate.h"
 #include "masterdata/tquanxfrm.h"
 #include "masterdatafixture.h"
+#include "register/tdmod.h"
 #include "shell/tcloseform.h"
 #include "shell/tfrmcompactmanager.h"
 #include "shell/tlogin.h"

@@ -2,10 +2,10 @@
 #include "common/testregistry.h"
 #include "components/dbgrid.h"
 #include "contracts/tformaddcom.h"
-#include "data/tdmod.h"
 #include "masterdata/checkcolumndelegate.h"
 #include "masterdata/twldanwei.h"
 #include "masterdatafixture.h"
+#include "register/tdmod.h"
 #include "shell/appcontext.h"
 #include "shell/tfrmcompactmanager.h"
 

@@ -2,7 +2,7 @@
 #include "common/testregistry.h"
 #include "components/dbgrid.h"
 #include "components/footer.h"
-#include "data/currency.h"
+#include "core/currency.h"
 #include "money/ageingpage.h"
 #include "money/moneywindow.h"
 #include "moneyfixture.h"

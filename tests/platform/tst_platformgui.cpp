@@ -1,5 +1,5 @@
 #include "common/testregistry.h"
-#include "data/dataerror.h"
+#include "core/dataerror.h"
 #include "platform/dialogs.h"
 #include "platform/gui/application.h"
 #include "platform/gui/messageboxbackend.h"

@@ -1,10 +1,10 @@
 #include "safetyfixture.h"
 
-#include "data/database.h"
-#include "data/tdmod.h"
 #include "platform/paths.h"
+#include "register/tdmod.h"
 #include "safety/thfu.h"
 #include "shell/tfrmcompactmanager.h"
+#include "store/database.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "common/damagedregister.h"
 #include "common/testregistry.h"
-#include "data/registerbackup.h"
-#include "data/tdmod.h"
 #include "platform/clock.h"
+#include "register/tdmod.h"
 #include "safety/tbfen.h"
 #include "safetyfixture.h"
 #include "shell/appcontext.h"
+#include "store/registerbackup.h"
 
 #include <QComboBox>
 #include <QDir>

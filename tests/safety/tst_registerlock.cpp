@@ -1,9 +1,9 @@
 // One program per register: a second start on the same register while the first runs is told
 // so and touches nothing; a lock left by a program that has ended is taken over.
 #include "common/testregistry.h"
-#include "data/registerlock.h"
-#include "data/registerrestore.h"
+#include "register/registerrestore.h"
 #include "safetyfixture.h"
+#include "store/sqlite/registerlock.h"
 
 #include <QFile>
 #include <QFileInfo>

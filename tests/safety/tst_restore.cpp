@@ -3,15 +3,15 @@
 #include "common/newerregister.h"
 #include "common/testregistry.h"
 #include "components/dbgrid.h"
-#include "data/registerrestore.h"
-#include "data/schema.h"
-#include "data/tdmod.h"
 #include "platform/clock.h"
+#include "register/registerrestore.h"
+#include "register/tdmod.h"
 #include "safety/thfu.h"
 #include "safetyfixture.h"
 #include "shell/appcontext.h"
 #include "shell/tfrmcompactmanager.h"
 #include "shell/tlogin.h"
+#include "store/schema.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,13 +3,13 @@
 #include "common/newerregister.h"
 #include "common/testregistry.h"
 #include "common/testserver.h"
-#include "data/registeraddress.h"
-#include "data/serverconnection.h"
-#include "data/tdmod.h"
 #include "platform/clock.h"
+#include "register/tdmod.h"
 #include "safetyfixture.h"
 #include "shell/appcontext.h"
 #include "shell/tlogin.h"
+#include "store/postgres/serverconnection.h"
+#include "store/registeraddress.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // Files kept with contracts in the register, through backup and restore.
 #include "common/damagedregister.h"
 #include "common/testregistry.h"
-#include "data/contractfiles.h"
-#include "data/tdmod.h"
 #include "platform/clock.h"
+#include "register/contractfiles.h"
+#include "register/tdmod.h"
 #include "safetyfixture.h"
 
 #include <QListWidget>

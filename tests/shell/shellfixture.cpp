@@ -1,9 +1,9 @@
 #include "shellfixture.h"
 
 #include "components/dbgrid.h"
-#include "data/tdmod.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "register/tdmod.h"
 #include "shell/appcontext.h"
 #include "shell/startup.h"
 #include "shell/tfrmcompactmanager.h"

@@ -4,7 +4,7 @@
 #include "common/userinput.h"
 #include "components/dbgrid.h"
 #include "contracts/tformaddcom.h"
-#include "data/tdmod.h"
+#include "register/tdmod.h"
 #include "shell/appcontext.h"
 #include "shell/tfrmcompactmanager.h"
 #include "shellfixture.h"

@@ -1,6 +1,6 @@
 #include "common/testregistry.h"
 #include "components/dbgrid.h"
-#include "data/tdmod.h"
+#include "register/tdmod.h"
 #include "shell/appcontext.h"
 #include "shell/programexit.h"
 #include "shell/tcloseform.h"

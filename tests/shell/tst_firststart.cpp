@@ -1,7 +1,6 @@
 // The installed program's first start, when there is no register yet: the offer of the demo or
 // an empty register, answered as a user answers it, and what the program stands on afterwards.
 #include "common/testregistry.h"
-#include "data/registerlock.h"
 #include "platform/buildinfo.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -10,6 +9,7 @@
 #include "shell/tfrmcompactmanager.h"
 #include "shell/tlogin.h"
 #include "shellfixture.h"
+#include "store/sqlite/registerlock.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "common/userinput.h"
 #include "components/dbgrid.h"
 #include "contracts/tformaddcom.h"
-#include "data/tdmod.h"
+#include "register/tdmod.h"
 #include "shell/appswitch.h"
 #include "shell/startup.h"
 #include "shell/tfrmcompactmanager.h"

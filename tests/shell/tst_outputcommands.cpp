@@ -3,9 +3,9 @@
 #include "common/externalreaders.h"
 #include "common/testregistry.h"
 #include "components/dbgrid.h"
-#include "data/tdmod.h"
 #include "platform/gui/shellopen.h"
 #include "platform/paths.h"
+#include "register/tdmod.h"
 #include "shell/tfrmcompactmanager.h"
 #include "shellfixture.h"
 

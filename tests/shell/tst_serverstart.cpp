@@ -3,12 +3,12 @@
 // run in the server run of the tests.
 #include "common/testregistry.h"
 #include "common/testserver.h"
-#include "data/registeraddress.h"
 #include "platform/paths.h"
 #include "platform/profilefile.h"
 #include "shell/appcontext.h"
 #include "shell/tfrmcompactmanager.h"
 #include "shellfixture.h"
+#include "store/registeraddress.h"
 
 #include <QSqlQuery>
 #include <QTest>

@@ -5,9 +5,6 @@
 #include "common/testserver.h"
 #include "contracts/tchazhao.h"
 #include "contracts/tformaddcom.h"
-#include "data/registeraddress.h"
-#include "data/schema.h"
-#include "data/tdmod.h"
 #include "masterdata/tbumengli.h"
 #include "masterdata/tquanxfrm.h"
 #include "masterdata/twldanwei.h"
@@ -20,6 +17,7 @@
 #include "platform/paths.h"
 #include "platform/profilefile.h"
 #include "platform/viewercopies.h"
+#include "register/tdmod.h"
 #include "safety/tbfen.h"
 #include "safety/thfu.h"
 #include "shell/appcontext.h"
@@ -28,6 +26,8 @@
 #include "shell/tfrmcompactmanager.h"
 #include "shell/tlogin.h"
 #include "shellfixture.h"
+#include "store/registeraddress.h"
+#include "store/schema.h"
 
 #include <QDir>
 #include <QFile>

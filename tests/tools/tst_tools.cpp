@@ -3,11 +3,11 @@
 #include "common/newerregister.h"
 #include "common/testregistry.h"
 #include "common/testserver.h"
-#include "data/passwordhash.h"
-#include "data/registeraddress.h"
-#include "data/tdmod.h"
+#include "core/passwordhash.h"
 #include "platform/buildinfo.h"
 #include "platform/profilefile.h"
+#include "register/tdmod.h"
+#include "store/registeraddress.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

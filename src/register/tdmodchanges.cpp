@@ -1,0 +1,200 @@
+// Changes other operators made, taken into the open datasets row by row as the server
+// announces them: the contract list, the partner lists, the instalments and the money windows'
+// lists show them without being read again.
+#include "register/tdmod.h"
+
+#include "platform/dialogs.h"
+#include "register/moneyside.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QString ContractKey = QStringLiteral("CompactID");
+const QString PartnerOfContract = QStringLiteral("SCNum");
+const QString PartnerNumber = QStringLiteral("ScNum");
+
+} // namespace
+
+// A number taken by another operator since it was proposed: the next one nobody holds is
+// proposed in its place, and the user saves again. A number typed by hand stays refused, and so
+// does one the server may have kept from this program's own save as the connection broke.
+bool TDMod::offerFreeNumber(Dataset& contracts) {
+    Field* number = contracts.fieldByName(QStringLiteral("合同编号"));
+    const QString taken = number->asString();
+    if (contracts.state() != DatasetState::Insert || taken.isEmpty()) // cannot be proposed
+        return false;
+    if (taken == m_unsureNumber) {
+        Dialogs::plain(QStringLiteral("与服务器的连接断开时，合同“%1”可能已经保存。请关闭此窗口，"
+                                      "在合同列表中查看，不要重复保存。")
+                           .arg(taken));
+        return true;
+    }
+    if (taken != proposedNumber || !nextNumber)
+        return false;
+    std::optional<QString> next = nextNumber(taken);
+    while (next && numberStored(*next))
+        next = nextNumber(*next);
+    if (!next)
+        return false;
+    number->setValue(*next);
+    proposedNumber = *next;
+    Dialogs::plain(QStringLiteral("合同编号“%1”已被其他操作员使用，新合同的编号已改为“%2”，"
+                                  "请再次保存。")
+                       .arg(taken, *next));
+    return true;
+}
+
+bool TDMod::numberStored(const QString& number) {
+    QSqlQuery q = m_db.prepare(QStringLiteral("SELECT 1 FROM Compact WHERE 合同编号 = ?"));
+    q.addBindValue(number);
+    Database::exec(q);
+    return q.next();
+}
+
+void TDMod::listenForChanges() {
+    m_feed.onChange = [this](const ChangeFeed::Change& change) {
+        try {
+            applyChange(change);
+        } catch (const DataError&) {
+            // the rows are read again by the next command, which also reports what failed
+        }
+    };
+    m_feed.listen();
+    // the announcements missed while the connection was down are read back once it is up again
+    m_db.onReopened = [this] {
+        m_feed.listen();
+        QMetaObject::invokeMethod(this, &TDMod::catchUp, Qt::QueuedConnection);
+    };
+}
+
+// Lists that nobody is editing are read again; one being edited takes the others' changes from
+// the next announcements, and its save meets any change it missed.
+void TDMod::catchUp() {
+    for (Dataset* ds : {TBCompacter, TBSKJiLu, TBFKJiLu, TBServer, TBDepartment, TBOperator})
+        if (ds->isEditing())
+            return;
+    try {
+        for (Dataset* ds : restoreOrder())
+            if (ds->isActive())
+                ds->refresh();
+    } catch (const DataError&) {
+        // the next command reports it
+    }
+}
+
+void TDMod::applyChange(const ChangeFeed::Change& change) {
+    const QString& table = change.table;
+    if (change.kind == u'R')
+        applyRestore();
+    else if (table == QLatin1String("compact")) {
+        if (change.kind == u'D')
+            Q_EMIT contractDeletedElsewhere(change.key);
+        applyContract(change.key);
+    } else if (table == QLatin1String("accountreceive"))
+        applyInstalment(TBSKJiLu, MoneySide::receivables(), change);
+    else if (table == QLatin1String("accountpayable"))
+        applyInstalment(TBFKJiLu, MoneySide::payables(), change);
+    else if (table == QLatin1String("server"))
+        applyPartner(change.key);
+    else if (table == QLatin1String("department"))
+        TBDepartment->applyStoredRow(change.key);
+    else if (table == QLatin1String("operator"))
+        TBOperator->applyStoredRow(change.key);
+}
+
+// A contract's row, its partner's counts and sums (before and after a change of partner) and
+// its rows in the instalment lists, which show its number and name. A contract just added has
+// no instalments yet, and one saved with its partner unchanged leaves the sums as they were.
+void TDMod::applyContract(const QVariant& key) {
+    const std::optional<QVariant> before = heldPartner(key);
+    TBCompacter->applyStoredRow(key);
+    const std::optional<QVariant> after = heldPartner(key);
+    for (const MoneySide* side : MoneySide::both())
+        for (Dataset* list : {this->*side->detail, this->*side->reminders})
+            list->applyStoredRows(ContractKey, key);
+    TBHTiXing->applyStoredRows(ContractKey, key);
+    TBQuery->applyStoredRows(ContractKey, key);
+    // the lists' rows by the partners' numbers as listed
+    const QVariant left = before ? listedPartner(*before) : QVariant();
+    const QVariant joined = after ? listedPartner(*after) : QVariant();
+    applyPartnerCounts(left, joined);
+    if (before && after != before)
+        for (const MoneySide* side : MoneySide::both()) {
+            applyTotals(*side, left);
+            if (after && joined != left)
+                applyTotals(*side, joined);
+        }
+    if (showCountText)
+        showCountText(countText());
+}
+
+void TDMod::applyInstalment(Dataset* schedule, const MoneySide& side,
+                            const ChangeFeed::Change& change) {
+    schedule->applyStoredRow(change.key);
+    if (change.contract.isNull())
+        return;
+    (this->*side.detail)->applyStoredRows(ContractKey, change.contract);
+    (this->*side.reminders)->applyStoredRows(ContractKey, change.contract);
+    if (const std::optional<QVariant> partner = heldPartner(change.contract))
+        applyTotals(side, listedPartner(*partner));
+}
+
+// A partner's rows in the partner lists, under its number before and after; when the number
+// changed, contracts may have moved between it and the row for those without a listed partner.
+void TDMod::applyPartner(const QVariant& key) {
+    const QVariant before = TBServer->storedValue(key, PartnerNumber);
+    TBServer->applyStoredRow(key);
+    const QVariant after = TBServer->storedValue(key, PartnerNumber);
+    applyPartnerCounts(before, after);
+    for (const MoneySide* side : MoneySide::both()) {
+        if (!before.isNull())
+            applyTotals(*side, before);
+        if (after != before) {
+            if (!after.isNull())
+                applyTotals(*side, after);
+            applyTotals(*side, QVariant());
+        }
+    }
+}
+
+// The contract counts per partner, under a partner number and the one it had before.
+void TDMod::applyPartnerCounts(const QVariant& before, const QVariant& after) {
+    const QString number = QStringLiteral("客户/供应商编号");
+    if (!before.isNull())
+        TBMarst->applyStoredRows(number, before);
+    if (!after.isNull() && after != before)
+        TBMarst->applyStoredRows(number, after);
+}
+
+// One side's row of a listed partner's number, or its row for the contracts without a listed
+// partner (a null number).
+void TDMod::applyTotals(const MoneySide& side, const QVariant& partner) {
+    (this->*side.summary)->applyStoredRows(side.partnerNumber, partner);
+}
+
+std::optional<QVariant> TDMod::heldPartner(const QVariant& contract) const {
+    if (TBCompacter->storedValue(contract, ContractKey).isNull())
+        return std::nullopt;
+    return TBCompacter->storedValue(contract, PartnerOfContract);
+}
+
+QVariant TDMod::listedPartner(const QVariant& number) {
+    if (number.isNull() || number.toString().isEmpty())
+        return {};
+    QSqlQuery q = m_db.prepare(QStringLiteral("SELECT ScNum FROM server WHERE ScNum = ?"));
+    q.addBindValue(number.toString());
+    Database::exec(q);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+// The whole register was put back from a backup: every open list is read again, and what was
+// being typed belongs to the register that is gone.
+void TDMod::applyRestore() {
+    for (Dataset* ds : restoreOrder())
+        ds->cancel();
+    for (Dataset* ds : restoreOrder())
+        if (ds->isActive())
+            ds->refresh();
+    Dialogs::plain(QStringLiteral("其他操作员已从备份恢复了数据库，所有数据已重新读取。"));
+}
