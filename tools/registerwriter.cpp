@@ -1,8 +1,8 @@
 #include "registerwriter.h"
 
 #include "generatorwords.h"
-#include "register/operatorpasswords.h"
 #include "store/database.h"
+#include "store/plainpasswords.h"
 
 namespace Generator {
 
@@ -126,7 +126,7 @@ void writeOperators(Database& db, Counts& counts) {
         q.bindValue(3, s(o.password));
         Database::exec(q);
     }
-    OperatorPasswords::hashPlain(db.connection());
+    PlainPasswords::hashAll(db.connection());
     QSqlQuery n(db.connection());
     counts.operators =
         n.exec(s("SELECT count(*) FROM Operator")) && n.next() ? n.value(0).toInt() : 0;

@@ -34,8 +34,8 @@ bool sameName(const QString& a, const QString& b) {
 
 } // namespace
 
-Dataset::Dataset(Database& db, const QString& name, QObject* parent)
-    : QObject(parent), m_db(db), m_name(name), m_memo(db) {
+Dataset::Dataset(TableStore& store, const QString& name, QObject* parent)
+    : QObject(parent), m_store(store), m_name(name), m_memo(store) {
     setObjectName(name);
 }
 

@@ -3,9 +3,9 @@
 // calculated, read on demand), rows, one cursor, the browse/edit/insert states, filters, sorts,
 // master links and the record rules that the data module attaches.
 //
-// The pieces: RowLoader fills the column storage from a query, RowFilter and the view code
-// (datasetview.cpp) choose and order the rows shown, EditBuffer holds the pending row, RowWriter
-// writes it, MemoCache reads long texts on demand; Dataset (dataset.cpp) composes them behind
+// The pieces: the TableStore fills the column storage from a query and writes rows, RowFilter
+// and the view code (datasetview.cpp) choose and order the rows shown, EditBuffer holds the
+// pending row, MemoCache reads long texts on demand; Dataset (dataset.cpp) composes them behind
 // one cursor and state.
 #include "core/dataerror.h"
 #include "core/fieldtypes.h"
@@ -15,6 +15,7 @@
 #include "dataset/keptorders.h"
 #include "dataset/memocache.h"
 #include "dataset/rowfilter.h"
+#include "dataset/tablestore.h"
 
 #include <QObject>
 #include <QStringList>
@@ -24,7 +25,6 @@
 #include <optional>
 #include <vector>
 
-class Database;
 class Dataset;
 class Field;
 class QSqlRecord;
@@ -136,7 +136,7 @@ private:
 class Dataset : public QObject {
     Q_OBJECT
 public:
-    Dataset(Database& db, const QString& name, QObject* parent = nullptr);
+    Dataset(TableStore& store, const QString& name, QObject* parent = nullptr);
     ~Dataset() override;
 
     // Source: a table written by key, or a read-only SQL query.
@@ -253,7 +253,6 @@ public:
     int storageRowAt(int position) const { return m_view[size_t(position)]; }
     int currentStorageRow() const;
     QVariant valueAt(int position, const Field* field) const;
-    const Database& database() const { return m_db; }
     const QString& name() const { return m_name; }
 
     // Record rules.
@@ -365,7 +364,7 @@ private:
     void notifyRemoved(int position);
     void notifyRowChanged(int position);
 
-    Database& m_db;
+    TableStore& m_store;
     QString m_name;
     QString m_table;
     QString m_keyColumn;

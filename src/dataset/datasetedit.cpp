@@ -1,9 +1,6 @@
 // The pending row's life: append, edit, post (writing only what changed), cancel and delete.
 #include "dataset/dataset.h"
 
-#include "store/database.h"
-#include "store/rowwriter.h"
-
 #include <algorithm>
 #include <optional>
 
@@ -140,11 +137,11 @@ bool Dataset::post() {
 void Dataset::write() {
     const bool inserting = m_state == DatasetState::Insert;
     RowChange change;
-    std::optional<Database::Savepoint> savepoint;
+    std::unique_ptr<TableStore::Writes> writes;
     if (onWritten)
         change = pendingChange(); // before the write, while the store holds the old texts
     if (onWritten || beforeWrite || afterWrite)
-        savepoint.emplace(m_db);
+        writes = m_store.beginWrites();
     if (beforeWrite)
         beforeWrite(*this);
     if (inserting)
@@ -158,8 +155,8 @@ void Dataset::write() {
             change.setKey(keyValueOfPending());
         onWritten(*this, change);
     }
-    if (savepoint)
-        savepoint->release();
+    if (writes)
+        writes->release();
     if (inserting)
         appendStoredRow();
     else
@@ -167,7 +164,7 @@ void Dataset::write() {
 }
 
 void Dataset::writeInsert() {
-    std::vector<RowWriter::Value> values;
+    std::vector<TableStore::Value> values;
     for (size_t c = 0; c < m_columns.size(); ++c) {
         if ((int(c) == m_keyIndex && m_columns[c].type() == FieldType::AutoInc) ||
             m_edit.column(c).isNull())
@@ -178,7 +175,7 @@ void Dataset::writeInsert() {
         if (m_fieldList[f]->kind() == Field::Kind::OnDemand && !m_edit.field(f).isNull())
             values.push_back(
                 {m_fieldList[f]->name(), bindable(m_fieldList[f]->type(), m_edit.field(f))});
-    const QVariant key = RowWriter(m_db, m_table, m_keyColumn).insert(values);
+    const QVariant key = m_store.insertRow(m_table, m_keyColumn, values);
     if (m_keyIndex >= 0 && m_columns[size_t(m_keyIndex)].type() == FieldType::AutoInc)
         m_edit.setColumn(size_t(m_keyIndex), key.toInt());
 }
@@ -217,7 +214,7 @@ void Dataset::appendStoredRow() {
 // Only the changed columns are written, and only if the row still holds what was read.
 void Dataset::writeUpdate() {
     const int row = m_edit.row();
-    std::vector<RowWriter::Value> sets, expected;
+    std::vector<TableStore::Value> sets, expected;
     for (size_t c = 0; c < m_columns.size(); ++c) {
         if (!m_edit.columnChanged(c))
             continue;
@@ -237,7 +234,7 @@ void Dataset::writeUpdate() {
         if (QVariant read; m_memo.known(key, int(f), &read))
             expected.push_back({field->name(), bindable(field->type(), read), true});
     }
-    RowWriter(m_db, m_table, m_keyColumn).update(key, sets, expected);
+    m_store.updateRow(m_table, m_keyColumn, key, sets, expected);
 }
 
 // The pending row against the stored one; texts read one row at a time count when written.
@@ -327,18 +324,18 @@ void Dataset::deleteCurrentInStore() {
         throw DataError(QStringLiteral("%1：数据集为空，无法执行此操作").arg(m_name));
     const QVariant key = keyValueAt(currentStorageRow());
     if (!onWritten && !beforeWrite && !afterWrite) {
-        RowWriter(m_db, m_table, m_keyColumn).remove(key);
+        m_store.removeRow(m_table, m_keyColumn, key);
         return;
     }
-    Database::Savepoint savepoint(m_db);
+    const std::unique_ptr<TableStore::Writes> writes = m_store.beginWrites();
     if (beforeWrite)
         beforeWrite(*this);
     if (onWritten)
         onWritten(*this, removalOfCurrent());
-    RowWriter(m_db, m_table, m_keyColumn).remove(key);
+    m_store.removeRow(m_table, m_keyColumn, key);
     if (afterWrite)
         afterWrite(*this);
-    savepoint.release();
+    writes->release();
 }
 
 void Dataset::dropCurrentRow() {

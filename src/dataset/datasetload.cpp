@@ -1,11 +1,6 @@
 // Reading a dataset's rows from the store: its statement, its columns, opening, closing and
 // reading again.
 #include "dataset/dataset.h"
-#include "store/database.h"
-
-#include "store/database.h"
-#include "store/rowloader.h"
-#include "store/schema.h"
 
 #include <QSqlField>
 #include <QSqlRecord>
@@ -13,8 +8,8 @@
 
 namespace {
 
-FieldType typeFromStore(const QSqlField& field) {
-    if (auto t = Schema::columnType(field.name()))
+FieldType typeFromStore(const TableStore& store, const QSqlField& field) {
+    if (auto t = store.columnType(field.name()))
         return *t;
     switch (field.metaType().id()) {
     case QMetaType::Int:
@@ -36,16 +31,17 @@ QString Dataset::selectSql(bool linked, bool byKey) const {
         return m_sql;
     QStringList names;
     for (const StoredColumn& c : m_columns)
-        names << m_db.quoted(c.name());
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(names.join(u','), m_db.quoted(m_table));
+        names << m_store.quoted(c.name());
+    QString sql =
+        QStringLiteral("SELECT %1 FROM %2").arg(names.join(u','), m_store.quoted(m_table));
     QStringList conditions;
     for (const QString& d : linked ? m_detailFields : QStringList())
-        conditions << m_db.quoted(d) + QStringLiteral(" = ?");
+        conditions << m_store.quoted(d) + QStringLiteral(" = ?");
     if (byKey)
-        conditions << m_db.quoted(m_keyColumn) + QStringLiteral(" = ?");
+        conditions << m_store.quoted(m_keyColumn) + QStringLiteral(" = ?");
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    return sql + QStringLiteral(" ORDER BY ") + m_db.quoted(m_keyColumn);
+    return sql + QStringLiteral(" ORDER BY ") + m_store.quoted(m_keyColumn);
 }
 
 // The master's values for a detail table, or a query's own parameters.
@@ -69,7 +65,7 @@ void Dataset::defineColumns(const QSqlRecord& rec) {
         const Field* declared = findField(rec.fieldName(i));
         const FieldType type = declared && declared->kind() == Field::Kind::Stored
                                    ? declared->type()
-                                   : typeFromStore(rec.field(i));
+                                   : typeFromStore(m_store, rec.field(i));
         m_columns.emplace_back(rec.fieldName(i), type);
     }
     const int key = m_memo.keyColumn().isEmpty() ? -1 : columnIndex(m_memo.keyColumn());
@@ -118,13 +114,12 @@ void Dataset::load(std::optional<QVariant> keepKey) {
                                                      [](const QVariant& v) { return v.isNull(); });
     // A held dataset reads its whole table and links in memory.
     const bool linked = m_master && !m_held;
-    RowLoader loader(m_db);
     if (m_table.isEmpty() && m_columns.empty())
-        defineColumns(loader.columnsOf(m_sql, m_params));
+        defineColumns(m_store.columnsOf(m_sql, m_params));
     for (StoredColumn& c : m_columns)
         c.clear();
     if (!linked || !noMasterRow)
-        loader.read(selectSql(linked), readBinds(linked), m_columns, wantedColumns());
+        m_store.readRows(selectSql(linked), readBinds(linked), m_columns, wantedColumns());
     for (StoredColumn& c : m_columns)
         c.finishLoad();
     invalidateLookupIndex();

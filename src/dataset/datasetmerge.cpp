@@ -1,8 +1,6 @@
 // A held dataset's master row read again and merged, by key, into the rows in memory.
 #include "dataset/dataset.h"
 
-#include "store/rowloader.h"
-
 #include <algorithm>
 
 // The master row's rows as the store holds them now, merged into the held rows by key: a row
@@ -20,8 +18,7 @@ void Dataset::refreshLinkedRows() {
         return read;
     };
     std::vector<StoredColumn> read = fresh();
-    RowLoader loader(m_db);
-    loader.read(selectSql(true), readBinds(true), read, wantedColumns());
+    m_store.readRows(selectSql(true), readBinds(true), read, wantedColumns());
     std::vector<qlonglong> gone; // held for the master row before, not read now
     const StoredColumn& keys = read[size_t(m_keyIndex)];
     std::vector<qlonglong> readKeys;
@@ -38,7 +35,7 @@ void Dataset::refreshLinkedRows() {
         mergeRow(read, r);
     for (const qlonglong key : gone) {
         std::vector<StoredColumn> one = fresh();
-        loader.read(selectSql(false, true), {key}, one, wantedColumns());
+        m_store.readRows(selectSql(false, true), {key}, one, wantedColumns());
         if (one.front().size() != 0)
             mergeRow(one, 0);
         else if (const size_t at = keyPlace(key); at < m_columns[size_t(m_keyIndex)].size() &&

@@ -2,9 +2,6 @@
 // re-read would show for them, without reading the rest, the cursor and a pending row kept.
 #include "dataset/dataset.h"
 
-#include "store/database.h"
-#include "store/rowloader.h"
-
 #include <algorithm>
 
 std::vector<StoredColumn> Dataset::emptyColumns() const {
@@ -51,7 +48,7 @@ void Dataset::applyStoredRow(const QVariant& keyValue) {
         return;
     }
     std::vector<StoredColumn> one = emptyColumns();
-    RowLoader(m_db).read(selectSql(false, true), {key}, one, wantedColumns());
+    m_store.readRows(selectSql(false, true), {key}, one, wantedColumns());
     const bool found = one[size_t(m_keyIndex)].size() != 0 && belongsToMaster(one);
     const size_t at = keyPlace(key);
     const bool held =
@@ -83,11 +80,10 @@ void Dataset::applyStoredRows(const QString& columnName, const QVariant& value) 
     QVariantList binds = m_params;
     if (!value.isNull())
         binds << value;
-    RowLoader(m_db).read(
-        QStringLiteral("SELECT * FROM (%1) q WHERE q.%2 %3")
-            .arg(m_sql, m_db.quoted(columnName),
-                 value.isNull() ? QStringLiteral("IS NULL") : QStringLiteral("= ?")),
-        binds, read, wantedColumns());
+    m_store.readRows(QStringLiteral("SELECT * FROM (%1) q WHERE q.%2 %3")
+                         .arg(m_sql, m_store.quoted(columnName),
+                              value.isNull() ? QStringLiteral("IS NULL") : QStringLiteral("= ?")),
+                     binds, read, wantedColumns());
     int current = currentStorageRow();
     const int position = m_pos;
     replaceGroup(column, value, read, current);

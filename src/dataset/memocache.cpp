@@ -1,11 +1,5 @@
 #include "dataset/memocache.h"
 
-#include "store/database.h"
-#include "store/sqldialect.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
-
 void MemoCache::switchTo(const QVariant& key) {
     if (key != m_key) {
         m_values.clear();
@@ -17,14 +11,8 @@ QVariant MemoCache::value(const QVariant& key, int field, const QString& column,
     switchTo(key);
     if (auto it = m_values.constFind(field); it != m_values.constEnd())
         return it.value();
-    QSqlQuery q(m_db.connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                       .arg(m_db.quoted(column), m_db.quoted(m_table), m_db.quoted(m_keyColumn))))
-        Database::raise(q.lastError());
-    q.addBindValue(key);
-    Database::exec(q);
-    const QVariant v = q.next() ? FieldValues::fromStore(type, q.value(0)) : QVariant();
+    const QVariant v =
+        FieldValues::fromStore(type, m_store.readValue(m_table, m_keyColumn, key, column));
     m_values.insert(field, v);
     return v;
 }

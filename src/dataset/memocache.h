@@ -2,15 +2,14 @@
 // Long memo texts that a list does not hold: read from their table one row at a time, by key,
 // and kept for the last row read.
 #include "core/fieldtypes.h"
+#include "dataset/tablestore.h"
 
 #include <QHash>
 #include <QVariant>
 
-class Database;
-
 class MemoCache {
 public:
-    explicit MemoCache(Database& db) : m_db(db) {}
+    explicit MemoCache(TableStore& store) : m_store(store) {}
 
     void setSource(const QString& table, const QString& keyColumn) {
         m_table = table;
@@ -32,7 +31,7 @@ public:
 private:
     void switchTo(const QVariant& key);
 
-    Database& m_db;
+    TableStore& m_store;
     QString m_table;
     QString m_keyColumn;
     QVariant m_key;

@@ -3,6 +3,7 @@
 #include "ageingpage.h"
 #include "components/dbgrid.h"
 #include "contracts/tformaddcom.h"
+#include "money/moneylook.h"
 #include "monthlybars.h"
 #include "monthlychart.h"
 #include "output/spreadsheetexport.h"
@@ -60,8 +61,8 @@ public:
 
 MoneyWindow::MoneyWindow(const MoneySide& side, QWidget* parent)
     : QDialog(parent), m_side(side), m_dm(app().DMod) {
-    setObjectName(side.objectName);
-    setWindowTitle(side.caption);
+    setObjectName(MoneyLook::of(side).objectName);
+    setWindowTitle(MoneyLook::of(side).caption);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -69,7 +70,7 @@ MoneyWindow::MoneyWindow(const MoneySide& side, QWidget* parent)
     buildPages();
     layout->addWidget(ToolBar1);
     layout->addWidget(PageControl1, 1);
-    setFixedSize(side.clientSize);
+    setFixedSize(MoneyLook::of(side).clientSize);
 }
 
 MoneyWindow::~MoneyWindow() = default;
@@ -106,8 +107,8 @@ void MoneyWindow::buildToolBar() {
     SpeedButton2 = button("SpeedButton2", QStringLiteral("关闭"), QStyle::SP_DialogCloseButton,
                           &MoneyWindow::SpeedButton2Click);
     ToolBar1->addSeparator();
-    showAll = new QCheckBox(m_side.checkCaption, ToolBar1);
-    showAll->setObjectName(m_side.checkName);
+    showAll = new QCheckBox(MoneyLook::of(m_side).checkCaption, ToolBar1);
+    showAll->setObjectName(MoneyLook::of(m_side).checkName);
     // its own action, so that hiding it hides it in the tool bar too
     m_showAllAction = ToolBar1->addWidget(showAll);
     connect(showAll, &QCheckBox::clicked, this, &MoneyWindow::showAllClick);
@@ -116,11 +117,11 @@ void MoneyWindow::buildToolBar() {
 void MoneyWindow::buildPages() {
     PageControl1 = new SidePages(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    const QString captions[4] = {QStringLiteral("按时间"), m_side.partnerPageCaption,
+    const QString captions[4] = {QStringLiteral("按时间"), MoneyLook::of(m_side).partnerPageCaption,
                                  QStringLiteral("分析图表"), QStringLiteral("账龄分析")};
     for (int i = 0; i < 4; ++i) {
         pages[i] = new QWidget(PageControl1);
-        pages[i]->setObjectName(m_side.pageNames[i]);
+        pages[i]->setObjectName(MoneyLook::of(m_side).pageNames[i]);
         auto* layout = new QVBoxLayout(pages[i]);
         layout->setContentsMargins(0, 0, 0, 0);
         PageControl1->addTab(pages[i], captions[i]);
@@ -130,7 +131,7 @@ void MoneyWindow::buildPages() {
     wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
     wwDBGrid1->setAccessibleName(QStringLiteral("按时间"));
     wwDBGrid1->setToolTip(QStringLiteral("双击即可打开合同"));
-    wwDBGrid1->setColumns({{m_side.dueDate, {}, m_side.dueDateWidth},
+    wwDBGrid1->setColumns({{m_side.dueDate, {}, MoneyLook::of(m_side).dueDateWidth},
                            {m_side.dueAmount, {}, 16},
                            {m_side.settledAmount, {}, 16},
                            {Number, {}, 18},
@@ -141,7 +142,7 @@ void MoneyWindow::buildPages() {
 
     wwDBGrid2 = new DBGrid(summary(), pages[1]);
     wwDBGrid2->setObjectName(QStringLiteral("wwDBGrid2"));
-    wwDBGrid2->setAccessibleName(m_side.partnerPageCaption);
+    wwDBGrid2->setAccessibleName(MoneyLook::of(m_side).partnerPageCaption);
     wwDBGrid2->setColumns({{m_side.partnerNumber, m_side.partnerNumber, 18},
                            {m_side.partnerName, m_side.partnerName, 30},
                            {QStringLiteral("合同数"), QStringLiteral("合同数"), 10},
@@ -252,7 +253,7 @@ void MoneyWindow::rebuildChart() {
 void MoneyWindow::wwDBGrid1DblClick() {
     Dataset* d = detail();
     if (!d->isActive() || d->isEmpty()) {
-        Dialogs::plain(m_side.emptyMessage);
+        Dialogs::plain(MoneyLook::of(m_side).emptyMessage);
         return;
     }
     TFormAddCom* editor = app().FormAddCom;

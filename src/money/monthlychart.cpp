@@ -1,6 +1,6 @@
 #include "monthlychart.h"
 
-#include "register/moneyside.h"
+#include "money/moneylook.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -31,7 +31,8 @@ QLocale groupedNumbers() {
 
 MonthlyChart::MonthlyChart(const MoneySide& side, QWidget* parent)
     : QWidget(parent), view(new QChartView(new QChart, this)),
-      due(new QBarSet(side.seriesTitles[0])), settled(new QBarSet(side.seriesTitles[1])),
+      due(new QBarSet(MoneyLook::of(side).seriesTitles[0])),
+      settled(new QBarSet(MoneyLook::of(side).seriesTitles[1])),
       months(new QBarCategoryAxis(view->chart())), amounts(new QValueAxis(view->chart())),
       scroller(new QScrollBar(Qt::Horizontal, this)) {
     auto* layout = new QVBoxLayout(this);
@@ -48,11 +49,11 @@ MonthlyChart::MonthlyChart(const MoneySide& side, QWidget* parent)
 
 void MonthlyChart::build(const MoneySide& side) {
     QChart* chart = view->chart();
-    chart->setTitle(side.chartTitle);
+    chart->setTitle(MoneyLook::of(side).chartTitle);
     due->setObjectName(QStringLiteral("Series1"));
     settled->setObjectName(QStringLiteral("Series2"));
-    for (auto [set, rgb] :
-         {std::pair{due, side.seriesColours[0]}, std::pair{settled, side.seriesColours[1]}}) {
+    for (auto [set, rgb] : {std::pair{due, MoneyLook::of(side).seriesColours[0]},
+                            std::pair{settled, MoneyLook::of(side).seriesColours[1]}}) {
         const QColor colour(rgb);
         set->setColor(colour);
         set->setBorderColor(colour.darker(140));
@@ -77,7 +78,7 @@ void MonthlyChart::build(const MoneySide& side) {
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setBackgroundRoundness(0);
-    if (side.silverBackground) {
+    if (MoneyLook::of(side).silverBackground) {
         chart->setBackgroundBrush(QColor(0xC0, 0xC0, 0xC0));
         chart->setPlotAreaBackgroundBrush(Qt::white);
         chart->setPlotAreaBackgroundVisible(true);

@@ -1,10 +1,10 @@
 #include "ttix.h"
 
 #include "components/dbgrid.h"
+#include "money/moneylook.h"
 #include "platform/dialogs.h"
 #include "platform/gui/modal.h"
 #include "platform/profilefile.h"
-#include "register/moneyside.h"
 #include "register/tdmod.h"
 #include "shell/appcontext.h"
 #include "shell/tfrmcompactmanager.h"
@@ -184,8 +184,8 @@ const std::array<TTiX::List, 3>& TTiX::listed() {
         std::array<List, 3> lists;
         size_t i = 0;
         for (const MoneySide* side : MoneySide::both())
-            lists[i++] = {side->reminderCaption, side->reminderGrid, side->reminders,
-                          columns(side->dueDate, side->dueAmount, side->partner)};
+            lists[i++] = {MoneyLook::of(*side).reminderCaption, MoneyLook::of(*side).reminderGrid,
+                          side->reminders, columns(side->dueDate, side->dueAmount, side->partner)};
         lists[i] = {QStringLiteral("合同到期提醒表"), QStringLiteral("DBGrid3"), &TDMod::TBHTiXing,
                     columns(QStringLiteral("截止日期"), QStringLiteral("合同金额"),
                             QStringLiteral("往来单位")) +

@@ -1,12 +1,12 @@
 #include "spreadsheetexport.h"
 
 #include "components/xlswriter.h"
+#include "money/moneylook.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/gui/shellopen.h"
 #include "platform/paths.h"
 #include "register/ageing.h"
-#include "register/moneyside.h"
 #include "register/tdmod.h"
 #include "store/sqldialect.h"
 
@@ -217,9 +217,9 @@ Definition contractList(TDMod& dm) {
 }
 
 Definition money(TDMod& dm, const MoneySide& side) {
-    return {side.exportFile,
+    return {MoneyLook::of(side).exportFile,
             {{QStringLiteral("按时间"), dm.*side.detail, true, {}},
-             {side.partnerPageCaption, dm.*side.summary, false, {}}},
+             {MoneyLook::of(side).partnerPageCaption, dm.*side.summary, false, {}}},
             &dm.database(),
             {ageingTable(dm, side)}};
 }

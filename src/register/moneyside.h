@@ -1,9 +1,7 @@
 #pragma once
-// What tells the payables side from the receivables side wherever the program reads or shows
-// them: datasets, views and column names, the money window's captions and colours, the
-// reminder list and the spreadsheet file. Code that serves both sides is driven by one of
-// these and never asks which side it stands on.
-#include <QSize>
+// What tells the payables side from the receivables side wherever the program reads them:
+// datasets, views and column names (how the windows show each side is MoneyLook's). Code that
+// serves both sides is driven by one of these and never asks which side it stands on.
 #include <QString>
 #include <array>
 
@@ -25,32 +23,6 @@ struct MoneySide {
     // Summary columns.
     QString partnerNumber;
     QString partnerName;
-
-    // The money window.
-    QString objectName;
-    QString caption;
-    QSize clientSize;
-    int dueDateWidth;
-    // The show-all check box.
-    QString checkName;
-    QString checkCaption;
-    // Pages: by date, by partner, chart, ageing. The partner page's caption also titles the
-    // second worksheet of the export.
-    QString pageNames[4];
-    QString partnerPageCaption;
-    QString emptyMessage;
-    // Chart; colours as 0xRRGGBB.
-    QString chartTitle;
-    QString seriesTitles[2];
-    unsigned seriesColours[2];
-    bool silverBackground;
-
-    // The reminders window's list.
-    QString reminderGrid;
-    QString reminderCaption;
-
-    // "导出到Excel": the fixed Windows path of the side's spreadsheet file.
-    QString exportFile;
 
     static const MoneySide& payables();
     static const MoneySide& receivables();

@@ -1,6 +1,7 @@
 #include "tlogin.h"
 
 #include "dataset/dataset.h"
+#include "store/database.h"
 #include "platform/dialogs.h"
 #include "programexit.h"
 #include "register/operatorpasswords.h"

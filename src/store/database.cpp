@@ -1,7 +1,7 @@
 #include "store/database.h"
 
 #include "core/exactsum.h"
-#include "register/operatorpasswords.h"
+#include "store/plainpasswords.h"
 #include "store/postgres/serverconnection.h"
 #include "store/registeraddress.h"
 #include "store/schema.h"
@@ -94,7 +94,7 @@ void Database::open(const QString& path) {
     // views that use them once, whether it is opened at start or brought back by a restore.
     Schema::addTextIndex(m_db);
     Schema::upgrade(m_db);
-    OperatorPasswords::hashPlain(m_db);
+    PlainPasswords::hashAll(m_db);
     Schema::recordVersion(m_db);
 }
 
@@ -129,7 +129,7 @@ void Database::create(const QString& path) {
                                              "k1, Password, 审核, 收款管理, 付款管理) VALUES "
                                              "('管理员', 1, 1, 1, 1, 1, 1, 1, NULL, 1, 1, 1)"));
         exec(q);
-        OperatorPasswords::hashPlain(m_db);
+        PlainPasswords::hashAll(m_db);
     } catch (...) {
         close();
         if (!server)

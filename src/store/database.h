@@ -2,6 +2,7 @@
 // The one connection to the register, kept open for the whole run: a file, or a database on a
 // PostgreSQL server (see RegisterAddress). Nothing above the data layer knows which.
 #include "core/dataerror.h"
+#include "dataset/tablestore.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -9,10 +10,10 @@
 
 class QSqlQuery;
 
-class Database {
+class Database : public TableStore {
 public:
     Database();
-    ~Database();
+    ~Database() override;
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
@@ -55,15 +56,15 @@ public:
     // Several writes that stand or fall together, inside a transaction or on their own: undone
     // unless released. On its own it is a transaction of its own (PostgreSQL has savepoints only
     // inside one).
-    class Savepoint {
+    class Savepoint : public TableStore::Writes {
     public:
         explicit Savepoint(Database& db) : Savepoint(db.connection()) {}
         explicit Savepoint(QSqlDatabase& db);
-        ~Savepoint();
+        ~Savepoint() override;
         Savepoint(const Savepoint&) = delete;
         Savepoint& operator=(const Savepoint&) = delete;
         // Throws DataError when the writes cannot be kept; so does taking it.
-        void release();
+        void release() override;
 
     private:
         QSqlDatabase& m_db;
@@ -74,7 +75,21 @@ public:
     // A table or column name quoted as the store spells it: PostgreSQL has folded the schema's
     // unquoted ASCII names to lower case.
     static QString quoted(const QSqlDatabase& db, const QString& name);
-    QString quoted(const QString& name) const { return quoted(m_db, name); }
+    QString quoted(const QString& name) const override { return quoted(m_db, name); }
+
+    // The rows of the register's datasets.
+    std::optional<FieldType> columnType(const QString& column) const override;
+    QSqlRecord columnsOf(const QString& sql, const QVariantList& binds) override;
+    void readRows(const QString& sql, const QVariantList& binds, std::vector<StoredColumn>& columns,
+                  const std::vector<bool>& wanted) override;
+    QVariant readValue(const QString& table, const QString& keyColumn, const QVariant& key,
+                       const QString& column) override;
+    QVariant insertRow(const QString& table, const QString& keyColumn,
+                       const std::vector<Value>& values) override;
+    void updateRow(const QString& table, const QString& keyColumn, const QVariant& key,
+                   const std::vector<Value>& values, const std::vector<Value>& expected) override;
+    void removeRow(const QString& table, const QString& keyColumn, const QVariant& key) override;
+    std::unique_ptr<Writes> beginWrites() override;
 
     // What a refusal of the store means: the one place that reads the back end's own codes.
     static DataError::Category meaning(const QSqlError& error);

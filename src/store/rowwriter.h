@@ -1,6 +1,8 @@
 #pragma once
 // Writes single rows of one table by their key: insert, update with a check that nobody else
 // changed the row meanwhile, delete.
+#include "dataset/tablestore.h"
+
 #include <QString>
 #include <QVariant>
 #include <vector>
@@ -9,11 +11,7 @@ class Database;
 
 class RowWriter {
 public:
-    struct Value {
-        QString column;
-        QVariant stored;   // as the store takes it; a null QVariant writes NULL
-        bool text = false; // compared with empty text and NULL alike
-    };
+    using Value = TableStore::Value;
 
     RowWriter(Database& db, const QString& table, const QString& keyColumn)
         : m_db(db), m_table(table), m_key(keyColumn) {}

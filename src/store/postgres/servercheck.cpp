@@ -2,8 +2,8 @@
 
 #include "store/postgres/serverschema.h"
 #include "store/schema.h"
+#include "store/schemacheck.h"
 #include "store/sqldialect.h"
-#include "store/sqlite/registercheck.h"
 
 #include <QSqlQuery>
 
@@ -23,7 +23,7 @@ QString columnsProblem(QSqlDatabase& db, const QString& schema) {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT column_name FROM information_schema.columns "
                              "WHERE table_schema = ? AND table_name = ?"));
-    return RegisterCheck::schemaProblem([&](const QString& object) {
+    return SchemaCheck::problem([&](const QString& object) {
         q.addBindValue(schema);
         q.addBindValue(object.toLower());
         if (!q.exec())

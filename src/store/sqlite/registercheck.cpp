@@ -1,6 +1,7 @@
 #include "store/sqlite/registercheck.h"
 
 #include "store/schema.h"
+#include "store/schemacheck.h"
 #include "store/sqlite/sqlitereason.h"
 
 #include <QFile>
@@ -17,7 +18,6 @@
 
 namespace {
 
-using Columns = QHash<QString, QSet<QString>>; // table or view -> lower-case column names
 using Handle = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
 using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 
@@ -27,38 +27,6 @@ const QString Incomplete = QStringLiteral("文件不完整（大小与页数不�
 struct Unusable {
     QString why;
 };
-
-QStringList requiredNames() {
-    return Schema::requiredTables() + Schema::requiredViews();
-}
-
-// What a register made by this program holds: learnt once from the schema code itself.
-const Columns& reference() {
-    static const Columns columns = [] {
-        Columns result;
-        const QString name = QStringLiteral("qintara-reference-") + QUuid::createUuid().toString();
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(QStringLiteral(":memory:"));
-            if (db.open()) {
-                Schema::create(db);
-                QSqlQuery q(db);
-                for (const QString& object : requiredNames() + Schema::optionalTables()) {
-                    q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
-                    q.addBindValue(object);
-                    q.exec();
-                    while (q.next())
-                        result[object].insert(q.value(0).toString().toLower());
-                    for (const QString& later : Schema::columnsAddedOnOpen().value(object))
-                        result[object].remove(later.toLower());
-                }
-            }
-        }
-        QSqlDatabase::removeDatabase(name);
-        return result;
-    }();
-    return columns;
-}
 
 Statement prepared(sqlite3* h, const char* sql) {
     sqlite3_stmt* st = nullptr;
@@ -114,7 +82,7 @@ void checkHeader(const QString& path) {
 
 void checkColumns(sqlite3* h) {
     Statement st = prepared(h, "SELECT name FROM pragma_table_info(?)");
-    const QString missing = RegisterCheck::schemaProblem([&st](const QString& object) {
+    const QString missing = SchemaCheck::problem([&st](const QString& object) {
         const QByteArray name = object.toUtf8();
         sqlite3_reset(st.get());
         sqlite3_bind_text(st.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
@@ -224,22 +192,6 @@ Handle openForCheck(const QString& path) {
 } // namespace
 
 namespace RegisterCheck {
-
-QString schemaProblem(const std::function<QSet<QString>(const QString& object)>& columnsOf) {
-    const Columns& need = reference();
-    const QStringList optional = Schema::optionalTables();
-    for (const QString& object : requiredNames() + optional) {
-        const QSet<QString> have = columnsOf(object);
-        if (have.isEmpty() && optional.contains(object))
-            continue; // a register from before the table; opening it adds the table
-        if (have.isEmpty())
-            return QStringLiteral("不是合同数据库（缺少 %1）").arg(object);
-        for (const QString& column : need.value(object))
-            if (!have.contains(column))
-                return QStringLiteral("不是合同数据库（%1 缺少列 %2）").arg(object, column);
-    }
-    return {};
-}
 
 QString damage(sqlite3* handle) {
     try {
