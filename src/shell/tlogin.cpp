@@ -1,10 +1,10 @@
 #include "tlogin.h"
 
 #include "dataset/dataset.h"
-#include "store/database.h"
 #include "platform/dialogs.h"
 #include "programexit.h"
 #include "register/operatorpasswords.h"
+#include "store/database.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
