@@ -1,5 +1,6 @@
 #include "register/managerguard.h"
 
+#include "store/backend.h"
 #include "store/database.h"
 
 #include <QSqlQuery>
@@ -8,11 +9,10 @@ const QString ManagerGuard::LastManagerText =
     QStringLiteral("至少要保留一个拥有用户权限设置的用户！");
 
 int ManagerGuard::holders(bool lock) {
-    // A file has one writer at a time; on a server the rows stay taken until the write ends.
-    const bool server = m_db.onServer();
+    // Where several programs write, the rows stay taken until the write ends.
     QSqlQuery q =
         m_db.prepare(QStringLiteral("SELECT OperatorID FROM Operator WHERE \"用户权限设置\" <> 0") +
-                     (lock && server ? QStringLiteral(" FOR UPDATE") : QString()));
+                     (lock ? Backend::of(m_db.connection()).lockingRead() : QString()));
     Database::exec(q);
     int n = 0;
     while (q.next())

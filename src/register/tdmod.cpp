@@ -7,6 +7,7 @@
 #include "register/contractfiles.h"
 #include "register/moneyside.h"
 #include "register/operatorpasswords.h"
+#include "store/backend.h"
 #include "store/schema.h"
 
 #include <QSqlError>
@@ -539,11 +540,10 @@ QString TDMod::reminderNarrowing(Dataset* reminders) const {
 // day after that horizon is a superset of it (also with a time of day), so the rule still
 // decides. From 100 days on, rows without a date pass too: then nothing is narrowed.
 void TDMod::updateReminderHorizon() {
-    // not prepared: a server prepares no CREATE; there the day compares with timestamp columns
+    // not prepared: a server prepares no CREATE
     QSqlQuery create(m_db.connection());
-    if (!create.exec(
-            QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ReminderHorizon (before %1)")
-                .arg(m_db.onServer() ? QStringLiteral("timestamp(0)") : QStringLiteral("TEXT"))))
+    if (!create.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ReminderHorizon (before %1)")
+                         .arg(Backend::of(m_db.connection()).dayType())))
         Database::raise(create.lastError());
     QSqlQuery clear = m_db.prepare(QStringLiteral("DELETE FROM ReminderHorizon"));
     Database::exec(clear);

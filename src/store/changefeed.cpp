@@ -1,5 +1,6 @@
 #include "store/changefeed.h"
 
+#include "store/backend.h"
 #include "store/database.h"
 #include "store/postgres/serverschema.h"
 
@@ -8,7 +9,9 @@
 ChangeFeed::ChangeFeed(Database& db, QObject* parent) : QObject(parent), m_db(db) {}
 
 void ChangeFeed::listen() {
-    if (!m_db.isOpen() || !m_db.onServer())
+    if (!m_db.isOpen())
+        return;
+    if (!Backend::of(m_db.connection()).announcesChanges())
         return;
     QSqlDriver* driver = m_db.connection().driver();
     disconnect(m_connection);

@@ -1,34 +1,18 @@
 #include "store/database.h"
 
-#include "core/exactsum.h"
+#include "store/backend.h"
 #include "store/plainpasswords.h"
 #include "store/postgres/serverconnection.h"
 #include "store/registeraddress.h"
 #include "store/schema.h"
-#include "store/sqldialect.h"
-#include "store/sqlite/sqlitereason.h"
 
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
-#include <libpq-fe.h>
-#include <sqlite3.h>
 
 namespace {
-
-// Extended result codes tell a unique violation from a NOT NULL one without reading texts;
-// totals beyond 64 bits are summed exactly.
-void prepareConnection(QSqlDatabase& db) {
-    const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        if (auto* h = *static_cast<sqlite3* const*>(handle.data())) {
-            sqlite3_extended_result_codes(h, 1);
-            ExactSum::install(h);
-        }
-    }
-}
 
 // What the user reads for a state of the register that the store's own text, in English,
 // would not explain; empty where that text says more.
@@ -63,28 +47,15 @@ Database::~Database() {
 
 void Database::openConnection(const QString& path) {
     close();
-    const auto server = RegisterAddress::server(path);
-    const QString driver = server || RegisterAddress::isServer(path) ? QStringLiteral("QPSQL")
-                                                                     : QStringLiteral("QSQLITE");
+    const Backend& backend = Backend::forAddress(path);
+    const QString driver = backend.driverName();
     if (m_db.isValid() && m_db.driverName() != driver) {
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
     }
     if (!m_db.isValid())
         m_db = QSqlDatabase::addDatabase(driver, m_connectionName);
-    if (RegisterAddress::isServer(path)) {
-        if (!server)
-            throw DataError(QStringLiteral("数据库地址 %1 无效").arg(RegisterAddress::shown(path)));
-        ServerConnection::open(m_db, *server);
-        m_path = path;
-        return;
-    }
-    m_db.setDatabaseName(path);
-    if (!m_db.open())
-        throw DataError(
-            QStringLiteral("无法打开数据库文件 %1：%2")
-                .arg(path, SqliteReason::text(m_db.lastError().nativeErrorCode().toInt())));
-    prepareConnection(m_db);
+    backend.connect(m_db, path);
     m_path = path;
 }
 
@@ -99,7 +70,7 @@ void Database::open(const QString& path) {
 }
 
 void Database::openVerified(const QString& path) {
-    if (!RegisterAddress::isServer(path) && !QFileInfo(path).isFile())
+    if (!Backend::forAddress(path).exists(path))
         throw DataError(QStringLiteral("数据库文件 %1 不存在").arg(path));
     openConnection(path);
     try {
@@ -111,16 +82,13 @@ void Database::openVerified(const QString& path) {
 }
 
 void Database::create(const QString& path) {
-    const bool server = RegisterAddress::isServer(path);
-    if (!server && QFileInfo::exists(path))
-        throw DataError(QStringLiteral("文件 %1 已存在，不会覆盖").arg(path));
-    if (const auto address = RegisterAddress::server(path))
-        ServerConnection::ensureDatabase(*address);
+    const Backend& backend = Backend::forAddress(path);
+    backend.makeRoom(path);
     openConnection(path);
-    if (server && Schema::holdsRegister(m_db)) {
+    if (Schema::holdsRegister(m_db)) {
         close();
-        throw DataError(QStringLiteral("服务器数据库 %1 中已有合同数据，不会覆盖")
-                            .arg(RegisterAddress::shown(path)));
+        throw DataError(
+            QStringLiteral("%1 中已有合同数据，不会覆盖").arg(backend.registerPlace(path)));
     }
     try {
         Schema::create(m_db);
@@ -132,26 +100,16 @@ void Database::create(const QString& path) {
         PlainPasswords::hashAll(m_db);
     } catch (...) {
         close();
-        if (!server)
-            QFile::remove(path);
+        backend.discard(path);
         throw;
     }
 }
 
 void Database::verifySchema() {
+    const Backend& backend = Backend::of(m_db);
     QSqlQuery q(m_db);
-    if (onServer()) {
-        if (!q.exec(Schema::objectsQuery(m_db)))
-            throw DataError(QStringLiteral("无法读取服务器数据库 %1：%2")
-                                .arg(RegisterAddress::shown(m_path), q.lastError().databaseText()));
-    } else if (!q.exec(Schema::objectsQuery(m_db))) {
-        // only a file SQLite cannot read as a database is no register; busy is busy
-        const int code = q.lastError().nativeErrorCode().toInt();
-        const bool unreadable = (code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT;
-        throw DataError((unreadable ? QStringLiteral("文件 %1 不是合同数据库：%2")
-                                    : QStringLiteral("无法打开数据库文件 %1：%2"))
-                            .arg(m_path, SqliteReason::text(code)));
-    }
+    if (!q.exec(Schema::objectsQuery(m_db)))
+        throw DataError(backend.unreadable(m_path, q.lastError()));
     QStringList tables, views;
     while (q.next())
         (q.value(0).toString() == QLatin1String("view") ? views : tables)
@@ -166,18 +124,14 @@ void Database::verifySchema() {
     if (tables.contains(QStringLiteral("compact")))
         if (const QString newer = Schema::newerProblem(Schema::storedVersion(m_db));
             !newer.isEmpty())
-            throw DataError(onServer()
-                                ? QStringLiteral("无法打开服务器数据库 %1：%2")
-                                      .arg(RegisterAddress::shown(m_path), newer)
-                                : QStringLiteral("无法打开数据库文件 %1：%2").arg(m_path, newer));
+            throw DataError(
+                QStringLiteral("无法打开%1：%2").arg(backend.openingPlace(m_path), newer));
     QString gone = missing(Schema::requiredTables(), tables);
     if (gone.isEmpty())
         gone = missing(Schema::requiredViews(), views);
-    if (!gone.isEmpty() && onServer())
-        throw DataError(QStringLiteral("服务器数据库 %1 不是合同数据库：缺少 %2")
-                            .arg(RegisterAddress::shown(m_path), gone));
     if (!gone.isEmpty())
-        throw DataError(QStringLiteral("文件 %1 不是合同数据库：缺少 %2").arg(m_path, gone));
+        throw DataError(
+            QStringLiteral("%1 不是合同数据库：缺少 %2").arg(backend.registerPlace(m_path), gone));
 }
 
 QString Database::checkFile(const QString& path) {
@@ -205,18 +159,7 @@ bool Database::onServer(const QSqlDatabase& db) {
 }
 
 bool Database::inTransaction(const QSqlDatabase& db) {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid())
-        return false;
-    if (qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        auto* h = *static_cast<sqlite3* const*>(handle.data());
-        return h && sqlite3_get_autocommit(h) == 0;
-    }
-    if (qstrcmp(handle.typeName(), "pg_conn*") == 0) {
-        auto* c = *static_cast<PGconn* const*>(handle.data());
-        return c && PQtransactionStatus(c) != PQTRANS_IDLE;
-    }
-    return false;
+    return Backend::of(db).inTransaction(db);
 }
 
 QSqlDatabase& Database::connection() {
@@ -227,21 +170,15 @@ QSqlDatabase& Database::connection() {
 // A connection the server dropped is opened anew by the next command that uses it; the
 // command that met the break has failed, and with it any transaction it was in.
 void Database::reopenIfLost() {
-    if (m_path.isEmpty() || !onServer() || m_reopening)
+    if (m_path.isEmpty() || m_reopening)
         return;
-    if (m_db.isOpen()) {
-        const QVariant handle = m_db.driver()->handle();
-        auto* c = handle.isValid() ? *static_cast<PGconn* const*>(handle.data()) : nullptr;
-        if (c && PQstatus(c) == CONNECTION_OK)
-            return;
-    }
-    const auto server = RegisterAddress::server(m_path);
-    if (!server)
+    const Backend& backend = Backend::of(m_db);
+    if (m_db.isOpen() && backend.isAlive(m_db))
         return;
     m_reopening = true;
     m_db.close();
     try {
-        ServerConnection::open(m_db, *server);
+        backend.connect(m_db, m_path);
     } catch (...) {
         m_reopening = false;
         throw;
@@ -272,52 +209,22 @@ QVariant Database::insert(QSqlQuery& query) {
 }
 
 QString Database::quoted(const QSqlDatabase& db, const QString& name) {
-    return SqlDialect::name(onServer(db), name);
+    return Backend::of(db).quoted(name);
 }
 
 QString Database::returningKey(const QSqlDatabase& db, const QString& keyColumn) {
-    return onServer(db) ? QStringLiteral(" RETURNING ") + keyColumn : QString();
+    return Backend::of(db).returningKey(keyColumn);
 }
 
 DataError::Category Database::meaning(const QSqlError& error) {
-    using C = DataError::Category;
-    if (error.driverText().startsWith(QLatin1String("QPSQL")) &&
-        ServerConnection::connectionLost(error))
-        return C::Lost;
-    // PostgreSQL reports a five-character SQLSTATE; SQLite's codes have at most four digits
-    if (const QString state = error.nativeErrorCode(); state.size() == 5)
-        return ServerConnection::meaning(state);
-    bool isCode = false;
-    const int code = error.nativeErrorCode().toInt(&isCode);
-    if (!isCode)
-        return C::Other;
-    switch (code) { // extended result codes first, then their primary code
-    case SQLITE_CONSTRAINT_UNIQUE:
-    case SQLITE_CONSTRAINT_PRIMARYKEY:
-        return C::DuplicateKey;
-    case SQLITE_CONSTRAINT_NOTNULL:
-        return C::MissingRequired;
-    }
-    switch (code & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return C::Busy;
-    case SQLITE_FULL:
-        return C::Full;
-    case SQLITE_READONLY:
-        return C::ReadOnly;
-    }
-    return C::Other;
+    return Backend::ofRefusal(error).meaning(error);
 }
 
 void Database::raise(const QSqlError& error) {
-    const DataError::Category category = meaning(error);
+    const Backend& backend = Backend::ofRefusal(error);
+    const DataError::Category category = backend.meaning(error);
     const QString text = refusalText(category);
-    if (!text.isEmpty())
-        throw DataError(category, text);
-    if (error.nativeErrorCode().size() == 5) // a server's SQLSTATE
-        throw DataError(category, ServerConnection::refusal(error));
-    throw DataError(category, error.databaseText().isEmpty() ? error.text() : error.databaseText());
+    throw DataError(category, text.isEmpty() ? backend.refusal(error) : text);
 }
 
 void Database::transaction() {

@@ -1,6 +1,6 @@
 #pragma once
-// Fills a dataset's column storage from a query: straight from SQLite or from PostgreSQL's
-// libpq, through Qt SQL otherwise. Every path converts values alike.
+// Fills a dataset's column storage from a query: straight through the back end's own client
+// library where it can, through Qt SQL otherwise. Every path converts values alike.
 #include "dataset/columnstore.h"
 
 #include <QSqlRecord>
@@ -21,8 +21,6 @@ public:
               const std::vector<bool>& wanted) const;
 
 private:
-    bool readSqlite(const QString& sql, const QVariantList& binds,
-                    std::vector<StoredColumn>& columns, const std::vector<bool>& wanted) const;
     void readQtSql(const QString& sql, const QVariantList& binds,
                    std::vector<StoredColumn>& columns, const std::vector<bool>& wanted) const;
 

@@ -1,27 +1,12 @@
 #include "store/rowwriter.h"
 
 #include "core/dataerror.h"
+#include "store/backend.h"
 #include "store/database.h"
 #include "store/sqldialect.h"
 
 #include <QSqlQuery>
 #include <QStringList>
-
-namespace {
-
-// Null-safe equality; empty text is stored as NULL, but another program may have written it
-// as ''. SQLite's form binds the value twice; PostgreSQL cannot type a bare "? IS NULL".
-QString sameAs(const RowWriter::Value& v, const QString& column, bool server) {
-    if (v.text && !server)
-        return QStringLiteral("COALESCE(%1, '') = COALESCE(?, '')").arg(column);
-    if (v.text)
-        return QStringLiteral("COALESCE(%1::text, '') = COALESCE(?::text, '')").arg(column);
-    if (server)
-        return QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(column);
-    return QStringLiteral("(%1 = ? OR (%1 IS NULL AND ? IS NULL))").arg(column);
-}
-
-} // namespace
 
 QVariant RowWriter::insert(const std::vector<Value>& values) {
     QStringList names, marks;
@@ -45,23 +30,20 @@ void RowWriter::update(const QVariant& key, const std::vector<Value>& values,
                        const std::vector<Value>& expected) {
     if (values.empty())
         return;
-    const bool server = m_db.onServer();
+    const Backend& backend = Backend::of(m_db.connection());
     QStringList sets, conditions{m_db.quoted(m_key) + QStringLiteral(" = ?")};
     for (const Value& v : values)
         sets << m_db.quoted(v.column) + QStringLiteral(" = ?");
     for (const Value& v : expected)
-        conditions << sameAs(v, m_db.quoted(v.column), server);
+        conditions << backend.sameAs(m_db.quoted(v.column), v.text);
     QSqlQuery q = m_db.prepare(
         QStringLiteral("UPDATE %1 SET %2 WHERE %3")
             .arg(m_db.quoted(m_table), sets.join(u','), conditions.join(QStringLiteral(" AND "))));
     for (const Value& v : values)
         q.addBindValue(v.stored);
     q.addBindValue(key);
-    for (const Value& v : expected) {
+    for (const Value& v : expected)
         q.addBindValue(v.stored);
-        if (!v.text && !server)
-            q.addBindValue(v.stored);
-    }
     Database::exec(q);
     if (q.numRowsAffected() != 1)
         throw DataError(DataError::Category::Conflict,

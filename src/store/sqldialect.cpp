@@ -1,20 +1,11 @@
 #include "store/sqldialect.h"
 
-#include "store/database.h"
+#include "store/backend.h"
 
 namespace SqlDialect {
 
 QString name(const QSqlDatabase& db, const QString& name) {
-    return SqlDialect::name(Database::onServer(db), name);
-}
-
-QString name(bool server, const QString& name) {
-    QString spelled = name;
-    if (server)
-        for (QChar& c : spelled)
-            if (c.unicode() < 128)
-                c = c.toLower();
-    return identifier(spelled);
+    return Backend::of(db).quoted(name);
 }
 
 QString identifier(QString name) {
@@ -22,8 +13,7 @@ QString identifier(QString name) {
 }
 
 QString utf8Bytes(const QSqlDatabase& db, const QString& expression) {
-    return Database::onServer(db) ? QStringLiteral("convert_to(%1, 'UTF8')").arg(expression)
-                                  : QStringLiteral("CAST(%1 AS BLOB)").arg(expression);
+    return Backend::of(db).utf8Bytes(expression);
 }
 
 } // namespace SqlDialect

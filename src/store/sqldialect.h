@@ -10,7 +10,6 @@ namespace SqlDialect {
 // A table or column name quoted as the store spelled it: PostgreSQL folds the unquoted names
 // of the schema to lower case.
 QString name(const QSqlDatabase& db, const QString& name);
-QString name(bool server, const QString& name);
 // A name quoted exactly as given (a schema, a database, a table in a pattern of pg_dump).
 QString identifier(QString name);
 // A text expression as its UTF-8 bytes, with no conversion by the store.

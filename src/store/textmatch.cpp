@@ -1,22 +1,11 @@
 #include "store/textmatch.h"
 
-#include "store/database.h"
-#include "store/schema.h"
-
-namespace {
-
-// PostgreSQL's ILIKE folds every letter the locale knows (Ä as ä); it only narrows, through
-// the trigram index, and the LIKE over ASCII-folded text decides.
-const QString ServerLike = QStringLiteral(
-    "(%1 ILIKE ? ESCAPE '' AND translate(%1, '%2', '%3') LIKE translate(?, '%2', '%3') "
-    "ESCAPE '')");
-
-} // namespace
+#include "store/backend.h"
 
 TextMatch TextMatch::of(QSqlDatabase& db) {
     TextMatch m;
-    m.m_server = Database::onServer(db);
-    m.m_indexTable = !m.m_server && Schema::hasTextIndex(db);
+    m.m_backend = &Backend::of(db);
+    m.m_indexTable = m.m_backend->hasTextIndexTable(db);
     return m;
 }
 
@@ -29,11 +18,7 @@ TextMatch TextMatch::withoutIndex() const {
 TextMatch::Condition TextMatch::like(const QString& column, const QString& pattern) const {
     if (hasLoneSurrogate(pattern))
         return {QStringLiteral("0 = 1"), {}};
-    if (!m_server)
-        return {column + QStringLiteral(" LIKE ?"), {pattern}};
-    return {ServerLike.arg(column, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
-                           QStringLiteral("abcdefghijklmnopqrstuvwxyz")),
-            {pattern, pattern}};
+    return m_backend->like(column, pattern);
 }
 
 bool TextMatch::hasLoneSurrogate(QStringView text) {

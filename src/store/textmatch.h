@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariantList>
 
+class Backend;
+
 class TextMatch {
 public:
     // The register's store, with its contract-text index where it has one.
@@ -29,6 +31,6 @@ public:
     static bool hasLoneSurrogate(QStringView text);
 
 private:
-    bool m_server = false;
+    const Backend* m_backend = nullptr;
     bool m_indexTable = false;
 };

@@ -106,7 +106,7 @@ int RegisterFixture::count(const QString& table, const QString& where, const QVa
 }
 
 QString RegisterFixture::quoted(const QString& name) const {
-    return SqlDialect::name(m_db.onServer(), name);
+    return m_db.quoted(name);
 }
 
 bool RegisterFixture::hasTable(const QString& name) {

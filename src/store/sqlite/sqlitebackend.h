@@ -1,0 +1,42 @@
+#pragma once
+// The register in one SQLite file, the embedded default: one program works on it at a time.
+#include "store/backend.h"
+
+struct sqlite3;
+
+class SqliteBackend : public Backend {
+public:
+    // SQLite's own handle of a connection to it; null for any other connection.
+    static sqlite3* handle(const QSqlDatabase& db);
+
+    QString driverName() const override;
+    void connect(QSqlDatabase& db, const QString& path) const override;
+    void makeRoom(const QString& address) const override;
+    void discard(const QString& address) const override;
+    bool exists(const QString& address) const override;
+    QString openingPlace(const QString& address) const override;
+    QString registerPlace(const QString& address) const override;
+    QString unreadable(const QString& address, const QSqlError& error) const override;
+    bool isAlive(const QSqlDatabase& db) const override;
+    bool inTransaction(const QSqlDatabase& db) const override;
+
+    bool announcesChanges() const override;
+    QString sameAs(const QString& column, bool text) const override;
+    QString quoted(const QString& name) const override;
+    QString returningKey(const QString& quotedKey) const override;
+    QString utf8Bytes(const QString& expression) const override;
+    QString dayType() const override;
+    QString lockingRead() const override;
+
+    DataError::Category meaning(const QSqlError& error) const override;
+    QString refusal(const QSqlError& error) const override;
+
+    bool readRows(const QSqlDatabase& db, const QString& sql, const QVariantList& binds,
+                  std::vector<StoredColumn>& columns,
+                  const std::vector<bool>& wanted) const override;
+
+    std::unique_ptr<BackupCopy> backup(Database& db, const QString& target) const override;
+
+    TextMatch::Condition like(const QString& column, const QString& pattern) const override;
+    bool hasTextIndexTable(QSqlDatabase& db) const override;
+};
