@@ -9,7 +9,8 @@ public:
     enum class Category {
         DuplicateKey,    // a unique column would hold the same value twice
         MissingRequired, // a required column (the partner name) is empty
-        Conflict,        // the row was changed or deleted by another program since it was read
+        Conflict,        // the row was changed by another program since it was read
+        Gone,            // the row was deleted by another program since it was read
         Busy,            // another program holds the register; trying again may succeed
         Full,            // the disk (or the register's size limit) has no room left
         ReadOnly,        // the register cannot be written
@@ -22,6 +23,10 @@ public:
     explicit DataError(const QString& text) : DataError(Category::Other, text) {}
 
     Category category() const { return m_category; }
+    // Another program's change stands in the way: the row changed or went since it was read.
+    bool isConflict() const {
+        return m_category == Category::Conflict || m_category == Category::Gone;
+    }
     const QString& text() const { return m_text; }
 
 private:

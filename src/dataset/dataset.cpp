@@ -70,6 +70,7 @@ void Dataset::setSql(const QString& sql, const QVariantList& params) {
     m_keyColumn.clear();
     m_columns.clear();
     m_keyIndex = -1;
+    m_versionIndex = -1;
     dropAutoFields();
 }
 

@@ -347,6 +347,7 @@ private:
     void writeInsert();
     void writeUpdate();
     QVariant keyValueOfPending() const;
+    QVariant versionAt(int storageRow) const;
     RowChange pendingChange() const;
     RowChange removalOfCurrent() const;
     void commitBuffer(int storageRow);
@@ -375,6 +376,7 @@ private:
     std::vector<Field*> m_fieldList;
     std::vector<StoredColumn> m_columns;
     int m_keyIndex = -1;
+    int m_versionIndex = -1; // the row version the store raises on every change; -1: none
     bool m_autoFields = false;
     QStringList m_deferred;
     mutable MemoCache m_memo;

@@ -15,16 +15,6 @@ QVariant bindable(FieldType type, const QVariant& value) {
     return stored.isNull() ? QVariant(QMetaType(QMetaType::QString)) : stored;
 }
 
-// Types whose stored form memory gives back exactly, so that another program's change is
-// told from our own reading of the row.
-bool exactInMemory(FieldType type) {
-    return type != FieldType::DateTime && type != FieldType::Float;
-}
-
-bool isText(FieldType type) {
-    return type == FieldType::String || type == FieldType::Memo;
-}
-
 } // namespace
 
 void Dataset::setState(DatasetState state) {
@@ -111,7 +101,7 @@ bool Dataset::post() {
         write();
     } catch (const DataError& e) {
         // memory no longer matches the store: once the edit is given up, the row is read again
-        if (e.category() == DataError::Category::Conflict && m_state == DatasetState::Edit)
+        if (e.isConflict() && m_state == DatasetState::Edit)
             deferRow(keyValueAt(m_edit.row()));
         const PostErrorAction action = onPostError ? onPostError(*this, e) : PostErrorAction::Fail;
         if (action == PostErrorAction::Abort)
@@ -178,6 +168,8 @@ void Dataset::writeInsert() {
     const QVariant key = m_store.insertRow(m_table, m_keyColumn, values);
     if (m_keyIndex >= 0 && m_columns[size_t(m_keyIndex)].type() == FieldType::AutoInc)
         m_edit.setColumn(size_t(m_keyIndex), key.toInt());
+    if (m_versionIndex >= 0)
+        m_edit.setColumn(size_t(m_versionIndex), 1); // a new row's version
 }
 
 QVariant Dataset::keyValueOfPending() const {
@@ -211,30 +203,31 @@ void Dataset::appendStoredRow() {
     commitBuffer(row);
 }
 
-// Only the changed columns are written, and only if the row still holds what was read.
+// Only the changed columns are written, and only to the row as it was read: its version says
+// whether anyone changed it since, whatever the column.
 void Dataset::writeUpdate() {
     const int row = m_edit.row();
-    std::vector<TableStore::Value> sets, expected;
-    for (size_t c = 0; c < m_columns.size(); ++c) {
-        if (!m_edit.columnChanged(c))
-            continue;
-        const FieldType type = m_columns[c].type();
-        sets.push_back({m_columns[c].name(), bindable(type, m_edit.column(c))});
-        // what the edit began from: another program's change taken meanwhile is no licence
-        if (exactInMemory(type))
-            expected.push_back(
-                {m_columns[c].name(), bindable(type, m_edit.original(c)), isText(type)});
-    }
+    std::vector<TableStore::Value> sets;
+    for (size_t c = 0; c < m_columns.size(); ++c)
+        if (m_edit.columnChanged(c))
+            sets.push_back({m_columns[c].name(), bindable(m_columns[c].type(), m_edit.column(c))});
     const QVariant key = keyValueAt(row);
     for (size_t f = 0; f < m_fieldList.size(); ++f) {
         const Field* field = m_fieldList[f];
-        if (field->kind() != Field::Kind::OnDemand || !m_edit.fieldWritten(f))
-            continue;
-        sets.push_back({field->name(), bindable(field->type(), m_edit.field(f))});
-        if (QVariant read; m_memo.known(key, int(f), &read))
-            expected.push_back({field->name(), bindable(field->type(), read), true});
+        if (field->kind() == Field::Kind::OnDemand && m_edit.fieldWritten(f))
+            sets.push_back({field->name(), bindable(field->type(), m_edit.field(f))});
     }
-    m_store.updateRow(m_table, m_keyColumn, key, sets, expected);
+    if (sets.empty())
+        return;
+    const QVariant version = versionAt(row);
+    m_store.updateRow(m_table, m_keyColumn, key, sets, version);
+    if (m_versionIndex >= 0)
+        m_edit.setColumn(size_t(m_versionIndex), version.toLongLong() + 1);
+}
+
+QVariant Dataset::versionAt(int storageRow) const {
+    return m_versionIndex < 0 ? QVariant()
+                              : m_columns[size_t(m_versionIndex)].get(size_t(storageRow));
 }
 
 // The pending row against the stored one; texts read one row at a time count when written.
@@ -247,9 +240,10 @@ RowChange Dataset::pendingChange() const {
                      {}};
     const int row = m_edit.row();
     for (size_t c = 0; c < m_columns.size(); ++c)
-        change.values.push_back({m_columns[c].name(), m_columns[c].type(),
-                                 inserting ? QVariant() : m_columns[c].get(size_t(row)),
-                                 m_edit.column(c)});
+        if (int(c) != m_versionIndex) // the store's bookkeeping, no value of the row's
+            change.values.push_back({m_columns[c].name(), m_columns[c].type(),
+                                     inserting ? QVariant() : m_columns[c].get(size_t(row)),
+                                     m_edit.column(c)});
     for (size_t f = 0; f < m_fieldList.size(); ++f) {
         const Field* field = m_fieldList[f];
         if (field->kind() != Field::Kind::OnDemand || !m_edit.fieldWritten(f))
@@ -265,8 +259,9 @@ RowChange Dataset::removalOfCurrent() const {
     const int row = currentStorageRow();
     RowChange change{RowChange::Kind::Removed, m_table, m_keyColumn, keyValueAt(row), {}};
     for (size_t c = 0; c < m_columns.size(); ++c)
-        change.values.push_back(
-            {m_columns[c].name(), m_columns[c].type(), m_columns[c].get(size_t(row)), {}});
+        if (int(c) != m_versionIndex)
+            change.values.push_back(
+                {m_columns[c].name(), m_columns[c].type(), m_columns[c].get(size_t(row)), {}});
     for (const Field* field : m_fieldList)
         if (field->kind() == Field::Kind::OnDemand)
             change.values.push_back({field->name(), field->type(), onDemandValue(row, field), {}});
@@ -323,8 +318,9 @@ void Dataset::deleteCurrentInStore() {
     if (m_view.empty())
         throw DataError(QStringLiteral("%1：数据集为空，无法执行此操作").arg(m_name));
     const QVariant key = keyValueAt(currentStorageRow());
+    const QVariant version = versionAt(currentStorageRow());
     if (!onWritten && !beforeWrite && !afterWrite) {
-        m_store.removeRow(m_table, m_keyColumn, key);
+        m_store.removeRow(m_table, m_keyColumn, key, version);
         return;
     }
     const std::unique_ptr<TableStore::Writes> writes = m_store.beginWrites();
@@ -332,7 +328,7 @@ void Dataset::deleteCurrentInStore() {
         beforeWrite(*this);
     if (onWritten)
         onWritten(*this, removalOfCurrent());
-    m_store.removeRow(m_table, m_keyColumn, key);
+    m_store.removeRow(m_table, m_keyColumn, key, version);
     if (afterWrite)
         afterWrite(*this);
     writes->release();

@@ -108,6 +108,15 @@ void Dataset::load(std::optional<QVariant> keepKey) {
         m_keyIndex = int(m_columns.size());
         m_columns.emplace_back(m_keyColumn, FieldType::AutoInc);
     }
+    // held beside the fields: a save or delete states the version it read
+    if (const QString version = m_table.isEmpty() ? QString() : m_store.versionColumn(m_table);
+        m_versionIndex < 0 && !version.isEmpty()) {
+        m_versionIndex = columnIndex(version);
+        if (m_versionIndex < 0) {
+            m_versionIndex = int(m_columns.size());
+            m_columns.emplace_back(version, FieldType::Integer);
+        }
+    }
     const int keepPosition = m_pos;
     m_masterKey = masterValues();
     const bool noMasterRow = m_master && std::any_of(m_masterKey.begin(), m_masterKey.end(),

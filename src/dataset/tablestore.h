@@ -17,8 +17,7 @@ class TableStore {
 public:
     struct Value {
         QString column;
-        QVariant stored;   // as the store takes it; a null QVariant writes NULL
-        bool text = false; // compared with empty text and NULL alike
+        QVariant stored; // as the store takes it; a null QVariant writes NULL
     };
 
     // Writes that stand or fall together: undone unless released.
@@ -49,13 +48,16 @@ public:
     // Returns the key the store gave the new row.
     virtual QVariant insertRow(const QString& table, const QString& keyColumn,
                                const std::vector<Value>& values) = 0;
-    // Sets the columns of the row with this key, provided the row still holds the values it was
-    // read with (`expected`); otherwise nothing changes and a DataError of category Conflict is
-    // thrown.
+    // The column holding the version the store raises on every change of a row of the table;
+    // empty for a table without one.
+    virtual QString versionColumn(const QString& table) const = 0;
+    // Sets the columns of the row with this key, or deletes it, provided the row still has the
+    // version it was read with (null: a table without versions); otherwise nothing changes and
+    // a DataError of category Conflict (the row changed) or Gone (it is no more) is thrown.
     virtual void updateRow(const QString& table, const QString& keyColumn, const QVariant& key,
-                           const std::vector<Value>& values,
-                           const std::vector<Value>& expected) = 0;
-    virtual void removeRow(const QString& table, const QString& keyColumn, const QVariant& key) = 0;
+                           const std::vector<Value>& values, const QVariant& version) = 0;
+    virtual void removeRow(const QString& table, const QString& keyColumn, const QVariant& key,
+                           const QVariant& version) = 0;
 
     virtual std::unique_ptr<Writes> beginWrites() = 0;
 };

@@ -210,12 +210,11 @@ void Store::extract(qint64 fileId, const QString& target) {
         throw DataError(QStringLiteral("无法写入文件“%1”：%2").arg(target, out.errorString()));
 }
 
-void Store::removeAllOf(Database& db, const QVariant& compactId) {
+void Store::removePartsOf(Database& db, const QVariant& compactId) {
     run(db,
         QStringLiteral("DELETE FROM CompactFilePart WHERE FileID IN "
                        "(SELECT ID FROM CompactFile WHERE CompactID = ?)"),
         {compactId});
-    run(db, QStringLiteral("DELETE FROM CompactFile WHERE CompactID = ?"), {compactId});
 }
 
 } // namespace ContractFiles

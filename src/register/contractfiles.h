@@ -63,9 +63,9 @@ public:
     // with the size and checksum kept with them); throws DataError otherwise.
     void extract(qint64 fileId, const QString& target);
 
-    // Deletes every file of a contract, inside the caller's transaction, in a register that has
-    // the files' tables.
-    static void removeAllOf(Database& db, const QVariant& compactId);
+    // Deletes the stored bytes of every file of a contract, inside the caller's transaction, in
+    // a register that has the files' tables; the files' own rows go with the history's record.
+    static void removePartsOf(Database& db, const QVariant& compactId);
 
 private:
     qint64 insertEntry(qint64 compactId, const QString& name, const QString& addedBy);

@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace {
 
 const QString Key = QStringLiteral("CompactID");
@@ -111,11 +113,10 @@ QVariant ContractHistory::nameOf(const QString& column, const QVariant& value) {
     return q.next() ? q.value(0) : QVariant();
 }
 
-void ContractHistory::recordRemovedRows(const QString& table, const QString& subject,
-                                        const QVariant& compactId, const QString& columns) {
-    QSqlQuery rows =
-        m_db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE CompactID = ? ORDER BY ID")
-                         .arg(columns, m_db.quoted(table)));
+void ContractHistory::removeRowsOf(const QString& table, const QString& subject,
+                                   const QVariant& compactId, const QString& columns) {
+    QSqlQuery rows = m_db.prepare(QStringLiteral("DELETE FROM %1 WHERE CompactID = ? RETURNING %2")
+                                      .arg(m_db.quoted(table), columns));
     rows.addBindValue(compactId);
     Database::exec(rows);
     std::vector<RowChange> removed;
@@ -128,12 +129,18 @@ void ContractHistory::recordRemovedRows(const QString& table, const QString& sub
                          {}};
         for (int i = 0; i < fields.count(); ++i) {
             const QString name = fields.fieldName(i);
+            if (name.compare(Schema::RowVersion, Qt::CaseInsensitive) == 0)
+                continue; // the store's bookkeeping, no value of the row's
             const FieldType type = Schema::columnType(name).value_or(FieldType::String);
             change.values.push_back({name, type, FieldValues::fromStore(type, rows.value(i)), {}});
         }
         removed.push_back(std::move(change));
     }
     rows.finish();
+    // a delete returns its rows in no promised order; history keeps them as they were entered
+    std::sort(removed.begin(), removed.end(), [](const RowChange& a, const RowChange& b) {
+        return a.key.toLongLong() < b.key.toLongLong();
+    });
     for (const RowChange& change : removed)
         record(change, subject);
 }

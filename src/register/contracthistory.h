@@ -34,12 +34,12 @@ public:
 
     // Records every write of the dataset's rows as changes of this subject.
     void watch(Dataset* dataset, const QString& subject);
-    // Records the removal of the rows of one contract (its instalments, its files) that a delete
-    // is about to remove from this table without a dataset; called inside the delete's
-    // transaction.
+    // Removes the rows of one contract (its instalments, its files) from this table without a
+    // dataset, inside the delete's transaction, and records exactly the rows the delete
+    // removed: one committed meanwhile by another operator is among them.
     // columns: those to record, ID and CompactID among them.
-    void recordRemovedRows(const QString& table, const QString& subject, const QVariant& compactId,
-                           const QString& columns = QStringLiteral("*"));
+    void removeRowsOf(const QString& table, const QString& subject, const QVariant& compactId,
+                      const QString& columns = QStringLiteral("*"));
     // One row per field that differs; nothing when no field does.
     void record(const RowChange& change, const QString& subject);
 

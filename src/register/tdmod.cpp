@@ -19,7 +19,8 @@ namespace {
 // register takes it.
 bool keepsWhatWasTyped(DataError::Category c) {
     using C = DataError::Category;
-    return c == C::Conflict || c == C::Busy || c == C::Full || c == C::ReadOnly || c == C::Lost;
+    return c == C::Conflict || c == C::Gone || c == C::Busy || c == C::Full || c == C::ReadOnly ||
+           c == C::Lost;
 }
 
 FieldDef field(const QString& name, FieldType type, int size = 0, const QString& title = {}) {
@@ -269,8 +270,8 @@ void TDMod::defineContracts() {
         if (e.category() == DataError::Category::Lost && ds.state() == DatasetState::Edit)
             m_unsureKey = ds.value(QStringLiteral("CompactID"));
         // the row the save meets may be the save itself, kept as the link broke
-        if (e.category() == DataError::Category::Conflict && ds.state() == DatasetState::Edit &&
-            !m_unsureKey.isNull() && ds.value(QStringLiteral("CompactID")) == m_unsureKey) {
+        if (e.isConflict() && ds.state() == DatasetState::Edit && !m_unsureKey.isNull() &&
+            ds.value(QStringLiteral("CompactID")) == m_unsureKey) {
             m_unsureKey.clear(); // once: a later refusal is another operator's change
             Dialogs::plain(QStringLiteral("与服务器的连接断开时，对合同“%1”的修改可能已经保存。"
                                           "请取消修改，查看合同现在的内容。")
@@ -279,6 +280,12 @@ void TDMod::defineContracts() {
         }
         // Another program changed the contract, or the register cannot take the change just
         // now: what was typed stays for the user to keep.
+        if (e.isConflict() && ds.state() == DatasetState::Edit) {
+            Dialogs::plain(
+                contractConflictText(ds.value(QStringLiteral("CompactID")),
+                                     ds.fieldByName(QStringLiteral("合同编号"))->asString(), e));
+            return PostErrorAction::Abort;
+        }
         if (keepsWhatWasTyped(e.category())) {
             Dialogs::plain(e.text());
             return PostErrorAction::Abort;
@@ -573,6 +580,15 @@ std::vector<Dataset*> TDMod::restoreOrder() const {
     return order;
 }
 
+// Held until the delete commits: an instalment or file another operator adds meanwhile waits
+// for it and is then refused by the register, instead of being removed without a word.
+void TDMod::lockContract(const QVariant& id) {
+    QSqlQuery q = m_db.prepare(QStringLiteral("SELECT CompactID FROM Compact WHERE CompactID = ?") +
+                               Backend::of(m_db.connection()).lockingRead());
+    q.addBindValue(id);
+    Database::exec(q);
+}
+
 void TDMod::deleteContract() {
     Dataset* c = TBCompacter;
     if (!c->isActive() || c->isEmpty())
@@ -581,22 +597,27 @@ void TDMod::deleteContract() {
     const QVariant id = c->value(QStringLiteral("CompactID"));
     m_db.transaction();
     try {
+        lockContract(id);
         for (const auto& [table, subject] :
              {std::pair{QStringLiteral("AccountPayable"), ContractHistory::Payable},
-              std::pair{QStringLiteral("AccountReceive"), ContractHistory::Receivable}}) {
-            m_history.recordRemovedRows(table, subject, id);
-            QSqlQuery q =
-                m_db.prepare(QStringLiteral("DELETE FROM %1 WHERE CompactID = ?").arg(table));
-            q.addBindValue(id);
-            Database::exec(q);
-        }
+              std::pair{QStringLiteral("AccountReceive"), ContractHistory::Receivable}})
+            m_history.removeRowsOf(table, subject, id);
         if (ContractFiles::Store(m_db).available()) {
-            m_history.recordRemovedRows(QStringLiteral("CompactFile"), ContractHistory::File, id,
-                                        QStringLiteral("ID, CompactID, 文件名, 大小, 校验"));
-            ContractFiles::Store::removeAllOf(m_db, id);
+            ContractFiles::Store::removePartsOf(m_db, id);
+            m_history.removeRowsOf(QStringLiteral("CompactFile"), ContractHistory::File, id,
+                                   QStringLiteral("ID, CompactID, 文件名, 大小, 校验"));
         }
         c->deleteCurrentInStore();
         m_db.commit();
+    } catch (const DataError& e) {
+        m_db.rollback();
+        if (!e.isConflict())
+            throw;
+        // nothing of the contract went: the list shows it as it stands now, or no more
+        Dialogs::plain(
+            contractConflictText(id, c->fieldByName(QStringLiteral("合同编号"))->asString(), e));
+        c->applyStoredRow(id);
+        return;
     } catch (...) {
         m_db.rollback();
         throw;

@@ -164,7 +164,11 @@ private:
     void applyRestore();
     void catchUp();
     bool offerFreeNumber(Dataset& contracts);
+    void lockContract(const QVariant& id);
     bool numberStored(const QString& number);
+    // What the user reads when another operator changed or deleted the contract since it was
+    // read: which contract, what happened and, where the register knows it, by whom.
+    QString contractConflictText(const QVariant& id, const QString& number, const DataError& e);
 
     Database m_db;
     ContractHistory m_history{m_db};

@@ -52,6 +52,21 @@ bool TDMod::numberStored(const QString& number) {
     return q.next();
 }
 
+QString TDMod::contractConflictText(const QVariant& id, const QString& number, const DataError& e) {
+    const bool gone = e.category() == DataError::Category::Gone;
+    // the contract row names who changed it last; the history, who deleted it
+    QSqlQuery q = m_db.prepare(
+        gone ? QStringLiteral("SELECT 操作员 FROM CompactHistory WHERE CompactID = ? AND 操作 = "
+                              "'删除' AND 对象 = '合同' ORDER BY ID DESC LIMIT 1")
+             : QStringLiteral("SELECT 修改 FROM Compact WHERE CompactID = ?"));
+    q.addBindValue(id);
+    Database::exec(q);
+    const QString who = q.next() ? q.value(0).toString() : QString();
+    return QStringLiteral("合同“%1”已被其他操作员%2%3")
+        .arg(number, who.isEmpty() ? QString() : QStringLiteral("（%1）").arg(who),
+             gone ? QStringLiteral("删除") : QStringLiteral("修改"));
+}
+
 void TDMod::listenForChanges() {
     m_feed.onChange = [this](const ChangeFeed::Change& change) {
         try {

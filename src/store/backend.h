@@ -52,9 +52,6 @@ public:
     // Whether a transaction is open on the connection, whoever began it.
     virtual bool inTransaction(const QSqlDatabase& db) const = 0;
 
-    // Null-safe equality of a column with one placeholder; a text column also takes empty text
-    // and NULL alike (empty text is stored as NULL, another program may have written '').
-    virtual QString sameAs(const QString& column, bool text) const = 0;
     // Whether other programs' changes are announced on the connection (one program works on a
     // file at a time).
     virtual bool announcesChanges() const = 0;
@@ -92,6 +89,10 @@ public:
     };
     // Refuses (FileError) when the open register cannot be copied now.
     virtual std::unique_ptr<BackupCopy> backup(Database& db, const QString& target) const = 0;
+
+    // What gives a table the row version that the store raises on every change of a row
+    // (Schema::RowVersion, 1 for a new row), for a table that has none yet.
+    virtual QStringList rowVersionStatements(const QString& table) const = 0;
 
     // "column matches the pattern" as SQLite's LIKE matches (see TextMatch).
     virtual TextMatch::Condition like(const QString& column, const QString& pattern) const = 0;

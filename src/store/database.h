@@ -86,9 +86,11 @@ public:
                        const QString& column) override;
     QVariant insertRow(const QString& table, const QString& keyColumn,
                        const std::vector<Value>& values) override;
+    QString versionColumn(const QString& table) const override;
     void updateRow(const QString& table, const QString& keyColumn, const QVariant& key,
-                   const std::vector<Value>& values, const std::vector<Value>& expected) override;
-    void removeRow(const QString& table, const QString& keyColumn, const QVariant& key) override;
+                   const std::vector<Value>& values, const QVariant& version) override;
+    void removeRow(const QString& table, const QString& keyColumn, const QVariant& key,
+                   const QVariant& version) override;
     std::unique_ptr<Writes> beginWrites() override;
 
     // What a refusal of the store means: the one place that reads the back end's own codes.

@@ -38,13 +38,19 @@ QVariant Database::insertRow(const QString& table, const QString& keyColumn,
     return RowWriter(*this, table, keyColumn).insert(values);
 }
 
-void Database::updateRow(const QString& table, const QString& keyColumn, const QVariant& key,
-                         const std::vector<Value>& values, const std::vector<Value>& expected) {
-    RowWriter(*this, table, keyColumn).update(key, values, expected);
+QString Database::versionColumn(const QString& table) const {
+    return Schema::versionedTables().contains(table, Qt::CaseInsensitive) ? Schema::RowVersion
+                                                                          : QString();
 }
 
-void Database::removeRow(const QString& table, const QString& keyColumn, const QVariant& key) {
-    RowWriter(*this, table, keyColumn).remove(key);
+void Database::updateRow(const QString& table, const QString& keyColumn, const QVariant& key,
+                         const std::vector<Value>& values, const QVariant& version) {
+    RowWriter(*this, table, keyColumn).update(key, values, version);
+}
+
+void Database::removeRow(const QString& table, const QString& keyColumn, const QVariant& key,
+                         const QVariant& version) {
+    RowWriter(*this, table, keyColumn).remove(key, version);
 }
 
 std::unique_ptr<TableStore::Writes> Database::beginWrites() {

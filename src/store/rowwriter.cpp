@@ -1,8 +1,8 @@
 #include "store/rowwriter.h"
 
 #include "core/dataerror.h"
-#include "store/backend.h"
 #include "store/database.h"
+#include "store/schema.h"
 #include "store/sqldialect.h"
 
 #include <QSqlQuery>
@@ -27,32 +27,46 @@ QVariant RowWriter::insert(const std::vector<Value>& values) {
 }
 
 void RowWriter::update(const QVariant& key, const std::vector<Value>& values,
-                       const std::vector<Value>& expected) {
+                       const QVariant& version) {
     if (values.empty())
         return;
-    const Backend& backend = Backend::of(m_db.connection());
-    QStringList sets, conditions{m_db.quoted(m_key) + QStringLiteral(" = ?")};
+    QStringList sets;
     for (const Value& v : values)
         sets << m_db.quoted(v.column) + QStringLiteral(" = ?");
-    for (const Value& v : expected)
-        conditions << backend.sameAs(m_db.quoted(v.column), v.text);
-    QSqlQuery q = m_db.prepare(
-        QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-            .arg(m_db.quoted(m_table), sets.join(u','), conditions.join(QStringLiteral(" AND "))));
+    QSqlQuery q =
+        m_db.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                         .arg(m_db.quoted(m_table), sets.join(u','), rowCondition(version)));
     for (const Value& v : values)
         q.addBindValue(v.stored);
-    q.addBindValue(key);
-    for (const Value& v : expected)
-        q.addBindValue(v.stored);
-    Database::exec(q);
-    if (q.numRowsAffected() != 1)
-        throw DataError(DataError::Category::Conflict,
-                        QStringLiteral("该记录已被其他程序修改或删除，无法保存。"));
+    runChecked(q, key, version);
 }
 
-void RowWriter::remove(const QVariant& key) {
-    QSqlQuery q = m_db.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                                   .arg(m_db.quoted(m_table), m_db.quoted(m_key)));
-    q.addBindValue(key);
-    Database::exec(q);
+void RowWriter::remove(const QVariant& key, const QVariant& version) {
+    QSqlQuery q = m_db.prepare(
+        QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_db.quoted(m_table), rowCondition(version)));
+    runChecked(q, key, version);
+}
+
+QString RowWriter::rowCondition(const QVariant& version) const {
+    const QString key = m_db.quoted(m_key) + QStringLiteral(" = ?");
+    return version.isNull() ? key
+                            : key + QStringLiteral(" AND ") + m_db.quoted(Schema::RowVersion) +
+                                  QStringLiteral(" = ?");
+}
+
+void RowWriter::runChecked(QSqlQuery& query, const QVariant& key, const QVariant& version) {
+    query.addBindValue(key);
+    if (!version.isNull())
+        query.addBindValue(version);
+    Database::exec(query);
+    if (query.numRowsAffected() == 1)
+        return;
+    QSqlQuery still = m_db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
+                                       .arg(m_db.quoted(m_table), m_db.quoted(m_key)));
+    still.addBindValue(key);
+    Database::exec(still);
+    if (still.next())
+        throw DataError(DataError::Category::Conflict,
+                        QStringLiteral("该记录已被其他操作员修改，无法保存。"));
+    throw DataError(DataError::Category::Gone, QStringLiteral("该记录已被其他操作员删除。"));
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Writes single rows of one table by their key: insert, update with a check that nobody else
-// changed the row meanwhile, delete.
+// Writes single rows of one table by their key: insert, and update or delete of the row as it
+// was read, by its version.
 #include "dataset/tablestore.h"
 
 #include <QString>
@@ -8,6 +8,7 @@
 #include <vector>
 
 class Database;
+class QSqlQuery;
 
 class RowWriter {
 public:
@@ -18,14 +19,17 @@ public:
 
     // Returns the key the store gave the new row.
     QVariant insert(const std::vector<Value>& values);
-    // Sets the columns of the row with this key, provided the row still holds the values it
-    // was read with (`expected`); otherwise nothing changes and a DataError of category
-    // Conflict is thrown.
-    void update(const QVariant& key, const std::vector<Value>& values,
-                const std::vector<Value>& expected);
-    void remove(const QVariant& key);
+    // Sets the columns of the row with this key, or deletes it, provided it still has this
+    // version (null: no check); otherwise nothing changes and a DataError of category Conflict
+    // or Gone is thrown.
+    void update(const QVariant& key, const std::vector<Value>& values, const QVariant& version);
+    void remove(const QVariant& key, const QVariant& version);
 
 private:
+    QString rowCondition(const QVariant& version) const;
+    // Runs a write of the row; refuses, by what became of the row, when it met none.
+    void runChecked(QSqlQuery& query, const QVariant& key, const QVariant& version);
+
     Database& m_db;
     QString m_table;
     QString m_key;

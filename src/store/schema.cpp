@@ -1,6 +1,7 @@
 #include "store/schema.h"
 
 #include "core/dataerror.h"
+#include "store/backend.h"
 #include "store/database.h"
 #include "store/postgres/serverschema.h"
 
@@ -283,6 +284,12 @@ void exec(QSqlDatabase& db, const QString& sql) {
         throw DataError(q.lastError().text());
 }
 
+void makeRowVersions(QSqlDatabase& db) {
+    for (const QString& table : Schema::versionedTables())
+        for (const QString& statement : Backend::of(db).rowVersionStatements(table))
+            exec(db, statement);
+}
+
 // A view whose stored text differs is dropped and made again, both or neither.
 void replaceView(QSqlDatabase& db, const QString& name, const QString& statement) {
     QSqlQuery q(db);
@@ -436,6 +443,30 @@ QString newerProblem(int stored) {
         .arg(Version);
 }
 
+const QString RowVersion = QStringLiteral("RowVersion");
+
+const QStringList& versionedTables() {
+    static const QStringList tables{
+        QStringLiteral("Compact"),        QStringLiteral("AccountReceive"),
+        QStringLiteral("AccountPayable"), QStringLiteral("server"),
+        QStringLiteral("Department"),     QStringLiteral("Operator"),
+        QStringLiteral("CompactType"),    QStringLiteral("StampTax"),
+        QStringLiteral("CompactFile")};
+    return tables;
+}
+
+void addRowVersions(QSqlDatabase& db) {
+    if (columnsOf(db, versionedTables().first()).contains(RowVersion, Qt::CaseInsensitive))
+        return;
+    try {
+        Database::Savepoint savepoint(db);
+        makeRowVersions(db);
+        savepoint.release();
+    } catch (const DataError&) {
+        // a register that cannot be written stays as it is
+    }
+}
+
 const QString TextIndex = QStringLiteral("CompactText");
 const QString NoPartner = QStringLiteral("（无往来单位）");
 
@@ -489,14 +520,15 @@ const QStringList& requiredViews() {
 }
 
 const QHash<QString, QStringList>& columnsAddedOnOpen() {
-    static const QHash<QString, QStringList> columns{
-        {QStringLiteral("Operator"), {QStringLiteral("PasswordHash")}},
-        {HistoryTable, [] {
-             QStringList names;
-             for (const char* column : LaterHistoryColumns)
-                 names << QString::fromUtf8(column);
-             return names;
-         }()}};
+    static const QHash<QString, QStringList> columns = [] {
+        QHash<QString, QStringList> added;
+        for (const QString& table : versionedTables())
+            added[table] << RowVersion;
+        added[QStringLiteral("Operator")] << QStringLiteral("PasswordHash");
+        for (const char* column : LaterHistoryColumns)
+            added[HistoryTable] << QString::fromUtf8(column);
+        return added;
+    }();
     return columns;
 }
 
@@ -528,6 +560,7 @@ void upgrade(QSqlDatabase& db) {
         // a schema of their own or before they announced changes
         ServerSchema::upgrade(db);
         addHistoryColumns(db, HistoryTable);
+        addRowVersions(db);
         upgradePartnerTotals(db);
         if (!ServerSchema::announcesChanges(db))
             for (const QString& statement : ServerSchema::notificationStatements()) {
@@ -546,6 +579,7 @@ void upgrade(QSqlDatabase& db) {
         QSqlQuery q(db);
         q.exec(QString::fromUtf8(statement));
     }
+    addRowVersions(db);
     // The instalment views of earlier versions read the contracts' rows; these name the index,
     // so they change only once it is there.
     if (!hasFileIndex(db, QStringLiteral("Compact_List")))
@@ -575,6 +609,7 @@ void create(QSqlDatabase& db) {
             exec(db, index.statement);
         for (const char* statement : FileStatements)
             exec(db, dialect(db, statement));
+        makeRowVersions(db);
         addTextIndex(db);
         for (const QString& statement :
              server ? ServerSchema::notificationStatements() : QStringList())

@@ -39,6 +39,13 @@ const QList<PartnerTotals>& partnerTotals();
 // The name of the row for contracts without a listed partner.
 extern const QString NoPartner;
 
+// The row version every table that operators write carries, raised by the store itself on
+// every change of a row; a save or delete states the version it read.
+extern const QString RowVersion;
+const QStringList& versionedTables();
+// Gives the tables of a register of an earlier version their row versions, all or none.
+void addRowVersions(QSqlDatabase& db);
+
 // The type of the money, date, rate and memo columns, whatever table or view yields them; the
 // store cannot tell money or dates from plain numbers and text. nullopt for other names.
 std::optional<FieldType> columnType(const QString& column);
@@ -47,7 +54,7 @@ std::optional<FieldType> columnType(const QString& column);
 // (SQLite's user_version; a one-row table on a server). Raised with every change of the schema
 // that an earlier program would not keep whole: a register recording a higher version comes
 // from a newer program and is refused. A register made before versions were recorded has 0.
-inline constexpr int Version = 1;
+inline constexpr int Version = 2;
 // The version a register records; 0 when it records none.
 int storedVersion(QSqlDatabase& db);
 // Records Version in a register that records a lower one, once opening has brought it up to

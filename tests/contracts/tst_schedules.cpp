@@ -337,7 +337,7 @@ private Q_SLOTS:
         EditorFixture::pressKey(tab->grid, Qt::Key_Down);
         settle();
         QCOMPARE(f->dialogs().texts(),
-                 QStringList{QStringLiteral("该记录已被其他程序修改或删除，无法保存。")});
+                 QStringList{QStringLiteral("该记录已被其他操作员修改，无法保存。")});
         QCOMPARE(tab->dataset()->state(), DatasetState::Edit);
         QCOMPARE(tab->grid->currentIndex().row(), 0);
         QCOMPARE(tab->grid->model()->index(0, 1).data().toString(), QStringLiteral("150.00"));

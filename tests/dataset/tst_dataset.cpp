@@ -297,44 +297,128 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 0);
     }
 
-    // Another program changed or deleted the row after it was read: the save is refused, the
-    // row stays pending and nothing is overwritten. A change to another column is no conflict.
-    void saveOfAChangedRow_data() {
-        QTest::addColumn<QString>("other");
-        QTest::addColumn<bool>("saved");
-        QTest::addColumn<QString>("storedName");
-        QTest::newRow("name changed")
-            << "UPDATE Compact SET 合同名称 = '别处' WHERE 合同编号 = 'HT9'" << false << "别处";
-        QTest::newRow("deleted") << "DELETE FROM Compact WHERE 合同编号 = 'HT9'" << false << "";
-        QTest::newRow("other column")
-            << "UPDATE Compact SET 责任人 = '王五' WHERE 合同编号 = 'HT9'" << true << "新名称";
+    // Another program changed the row after it was read, in the column typed or another one,
+    // or deleted it: a save or a delete is refused with what happened, whatever the kind of
+    // the field, what was typed stays, and the register keeps the other program's row.
+    void changedRowIsRefused_data() {
+        QTest::addColumn<QString>("dataset");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("otherSet"); // what the other program writes in another column
+        QTest::addColumn<QString>("theirs");   // "other", "same" (emptied) or "deleted"
+        QTest::addColumn<bool>("ourDelete");
+        struct Field {
+            const char *dataset, *column, *typed, *otherSet;
+        };
+        const Field fields[] = {
+            {"TBCompacter", "合同名称", "新名称", "责任人 = '王五'"},
+            {"TBCompacter", "合同内容", "新内容", "合同名称 = '别处'"},
+            {"TBCompacter", "截止日期", "2027-03-01", "合同名称 = '别处'"},
+            {"TBCompacter", "合同金额", "123.45", "合同名称 = '别处'"},
+            {"TBSKJiLu", "应收日期", "2027-03-01", "备注 = '别处'"},
+            {"TBSKJiLu", "应收金额", "88.80", "备注 = '别处'"},
+            {"TBServer", "联系人", "李四", "联系电话 = '123'"},
+            {"TBServer", "客户", "0", "联系电话 = '123'"},
+            {"TBDepartment", "部门名称", "新部门", "部门名称 = '别处'"},
+            {"TBOperator", "增加", "0", "k1 = 7"},
+        };
+        for (const Field& field : fields)
+            for (const char* theirs : {"other", "same", "deleted"})
+                QTest::addRow("%s %s, %s", field.dataset, field.column, theirs)
+                    << field.dataset << field.column << field.typed << field.otherSet << theirs
+                    << false;
+        for (const Field& field : {fields[0], fields[4], fields[6], fields[9]})
+            for (const char* theirs : {"other", "deleted"})
+                QTest::addRow("%s delete, %s", field.dataset, theirs)
+                    << field.dataset << field.column << "" << field.otherSet << theirs << true;
     }
-    void saveOfAChangedRow() {
-        QFETCH(QString, other);
-        QFETCH(bool, saved);
-        QFETCH(QString, storedName);
+    void changedRowIsRefused() {
+        QFETCH(QString, dataset);
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, otherSet);
+        QFETCH(QString, theirs);
+        QFETCH(bool, ourDelete);
         RegisterFixture f;
         fill(f);
-        Dataset* c = f.openModule().TBCompacter;
-        QVERIFY(c->locate(QStringLiteral("合同编号"), QStringLiteral("HT9")));
-        c->edit();
-        c->fieldByName(QStringLiteral("合同名称"))->setValue(QStringLiteral("新名称"));
-        f.exec(other);
-        if (saved) {
-            QVERIFY(c->post());
-            QCOMPARE(f.scalar(QStringLiteral("SELECT 责任人 FROM Compact WHERE 合同编号 = 'HT9'"))
-                         .toString(),
-                     QStringLiteral("王五"));
-        } else {
-            QVERIFY(!c->post());
-            QCOMPARE(f.dialogs().texts(),
-                     QStringList(QStringLiteral("该记录已被其他程序修改或删除，无法保存。")));
-            QCOMPARE(c->state(), DatasetState::Edit);
-            QCOMPARE(c->value(QStringLiteral("合同名称")).toString(), QStringLiteral("新名称"));
+        f.exec(QStringLiteral("INSERT INTO Department (部门名称) VALUES ('财务部')"));
+        TDMod& dm = f.openModule();
+        Dataset* ds = dm.findChild<Dataset*>(dataset);
+        QVERIFY(ds);
+        QVERIFY(dm.TBCompacter->locate(QStringLiteral("合同编号"), QStringLiteral("HT9")));
+        QVERIFY(!ds->isEmpty());
+        const QString table = ds->tableName();
+        const QString key = table == QStringLiteral("Compact")    ? QStringLiteral("CompactID")
+                            : table == QStringLiteral("Operator") ? QStringLiteral("OperatorID")
+                                                                  : QStringLiteral("ID");
+        // the row shown, found by a column that names it (an instalment: the contract's first)
+        const QHash<QString, QString> naming{
+            {QStringLiteral("Compact"), QStringLiteral("合同编号")},
+            {QStringLiteral("server"), QStringLiteral("ScNum")},
+            {QStringLiteral("Department"), QStringLiteral("部门名称")},
+            {QStringLiteral("Operator"), QStringLiteral("OperatorName")}};
+        const QString by = naming.value(table, QStringLiteral("CompactID"));
+        QVERIFY(naming.contains(table) || ds->recNo() == 1);
+        const QVariant id =
+            f.scalar(QStringLiteral("SELECT min(%1) FROM %2 WHERE %3 = ?").arg(key, table, by),
+                     {naming.contains(table) ? ds->value(by) : dm.TBCompacter->value(by)});
+        QVERIFY(!id.isNull());
+        QVariant typedValue;
+        if (!ourDelete) {
+            ds->edit();
+            ds->fieldByName(column)->setValue(typed);
+            typedValue = ds->fieldByName(column)->value();
         }
-        QCOMPARE(f.scalar(QStringLiteral("SELECT 合同名称 FROM Compact WHERE 合同编号 = 'HT9'"))
-                     .toString(),
-                 storedName);
+        const bool deleted = theirs == QStringLiteral("deleted");
+        const QString row = QStringLiteral("FROM %1 WHERE %2 = ?").arg(table, key);
+        if (deleted)
+            f.exec(QStringLiteral("DELETE ") + row, {id});
+        else
+            f.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                       .arg(table,
+                            theirs == QStringLiteral("same") ? column + QStringLiteral(" = NULL")
+                                                             : otherSet,
+                            key),
+                   {id});
+        const int rows = f.count(table);
+
+        // told in a message, or, where no window's rule shows it, thrown for the window
+        QStringList told;
+        try {
+            if (ourDelete && ds == dm.TBCompacter) {
+                dm.deleteContract();
+            } else if (ourDelete) {
+                ds->deleteRecord();
+                QFAIL("the delete was not refused");
+            } else {
+                QVERIFY(!ds->post());
+            }
+        } catch (const DataError& e) {
+            told << e.text();
+        }
+        told << f.dialogs().texts();
+        if (!ourDelete) {
+            QCOMPARE(ds->state(), DatasetState::Edit);
+            QCOMPARE(ds->fieldByName(column)->value(), typedValue);
+        }
+        const QString what = deleted ? QStringLiteral("删除") : QStringLiteral("修改");
+        QCOMPARE(told,
+                 QStringList{ds == dm.TBCompacter
+                                 ? QStringLiteral("合同“HT9”已被其他操作员%1").arg(what)
+                             : deleted ? QStringLiteral("该记录已被其他操作员删除。")
+                                       : QStringLiteral("该记录已被其他操作员修改，无法保存。")});
+        // the register holds the other program's row, and nothing of ours
+        QCOMPARE(f.count(table), rows);
+        if (theirs == QStringLiteral("other"))
+            QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) ") + row + QStringLiteral(" AND ") +
+                                  otherSet,
+                              {id})
+                         .toInt(),
+                     1);
+        if (theirs == QStringLiteral("same"))
+            QVERIFY(f.scalar(QStringLiteral("SELECT %1 ").arg(column) + row, {id}).isNull());
+        if (ourDelete && ds == dm.TBCompacter) // the list shows the register as it stands now
+            QCOMPARE(dm.TBCompacter->locate(QStringLiteral("CompactID"), id), !deleted);
     }
 
     // A changed instalment is saved when its contract is left, not dropped.

@@ -451,7 +451,7 @@ private Q_SLOTS:
             },
             shown);
         QCOMPARE(f->dialogs().texts(),
-                 QStringList{QStringLiteral("该记录已被其他程序修改或删除，无法保存。")});
+                 QStringList{QStringLiteral("合同“HT001”已被其他操作员修改")});
         QCOMPARE(f->scalar(QStringLiteral("SELECT 合同金额 FROM Compact")).toLongLong(), 7);
         QCOMPARE(f->count(QStringLiteral("CompactHistory")), 0);
         QCOMPARE(shown.rows, QStringList());

@@ -14,7 +14,7 @@ namespace {
 
 const QString Number = QStringLiteral("合同编号");
 const QString Name = QStringLiteral("合同名称");
-const QString ConflictText = QStringLiteral("该记录已被其他程序修改或删除，无法保存。");
+const QString ConflictText = QStringLiteral("合同“HT1”已被其他操作员修改");
 
 // The announcements the server sent a program so far reach it: its next statement brings
 // in those that came before the answer, and the event loop hands them on.
@@ -54,37 +54,58 @@ void breakLink(RegisterFixture& f, TDMod& dm) {
 class TestSeveralOperators : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // The second of two operators saving the same contract is refused and keeps what was
-    // typed; the first one's save stays. A contract deleted by one while the other edits it is
-    // not written back either. Once the edit is given up, the list shows the register.
+    // The second of two operators saving the same contract is refused, saying what happened
+    // and who did it, and keeps what was typed; the first one's save stays, whichever field
+    // each changed and whatever the first saved next. A contract deleted by one while the
+    // other edits it is not written back either. Once the edit is given up, the list shows
+    // the register.
     void secondSaveOfAContractIsRefused_data() {
+        QTest::addColumn<QString>("field");
         QTest::addColumn<bool>("deleted");
-        QTest::newRow("changed") << false;
-        QTest::newRow("deleted") << true;
+        QTest::newRow("name changed") << Name << false;
+        QTest::newRow("text changed") << QStringLiteral("合同内容") << false;
+        QTest::newRow("date changed") << QStringLiteral("截止日期") << false;
+        QTest::newRow("deleted") << Name << true;
     }
     void secondSaveOfAContractIsRefused() {
+        QFETCH(QString, field);
         QFETCH(bool, deleted);
         RegisterFixture f;
         fill(f);
         TDMod& first = f.openModule();
+        first.history().operatorName = [] { return QStringLiteral("张三"); };
         TDMod second(f.databasePath());
-        rename(second, QStringLiteral("HT2"), QStringLiteral("第二位"));
+        const QString typed = field == QStringLiteral("截止日期") ? QStringLiteral("2027-01-02")
+                                                                  : QStringLiteral("第二位");
+        QVERIFY(second.TBCompacter->locate(Number, QStringLiteral("HT2")));
+        second.TBCompacter->edit();
+        second.TBCompacter->fieldByName(field)->setValue(typed);
+        const QVariant typedValue = second.TBCompacter->fieldByName(field)->value();
+        QVERIFY(first.TBCompacter->locate(Number, QStringLiteral("HT2")));
         if (deleted) {
-            QVERIFY(first.TBCompacter->locate(Number, QStringLiteral("HT2")));
             first.deleteContract();
         } else {
-            rename(first, QStringLiteral("HT2"), QStringLiteral("第一位"));
+            // the first saves a field of its own choice, then another contract
+            first.TBCompacter->edit();
+            first.TBCompacter->fieldByName(QStringLiteral("修改"))
+                ->setValue(QStringLiteral("张三"));
+            first.TBCompacter->fieldByName(QStringLiteral("合同内容"))
+                ->setValue(QStringLiteral("第一位"));
+            QVERIFY(first.TBCompacter->post());
+            rename(first, QStringLiteral("HT3"), QStringLiteral("第三"));
             QVERIFY(first.TBCompacter->post());
         }
         settle(second);
         QVERIFY(!second.TBCompacter->post());
-        QCOMPARE(f.dialogs().texts(), QStringList{ConflictText});
+        QCOMPARE(f.dialogs().texts(),
+                 QStringList{QStringLiteral("合同“HT2”已被其他操作员（张三）%1")
+                                 .arg(deleted ? QStringLiteral("删除") : QStringLiteral("修改"))});
         QCOMPARE(second.TBCompacter->state(), DatasetState::Edit);
-        QCOMPARE(second.TBCompacter->value(Name).toString(), QStringLiteral("第二位"));
+        QCOMPARE(second.TBCompacter->fieldByName(field)->value(), typedValue);
         QCOMPARE(f.count(QStringLiteral("Compact"), QStringLiteral("合同编号 = 'HT2'")),
                  deleted ? 0 : 1);
         if (!deleted)
-            QCOMPARE(f.scalar(QStringLiteral("SELECT 合同名称 FROM Compact WHERE 合同编号 = 'HT2'"))
+            QCOMPARE(f.scalar(QStringLiteral("SELECT 合同内容 FROM Compact WHERE 合同编号 = 'HT2'"))
                          .toString(),
                      QStringLiteral("第一位"));
         second.TBCompacter->cancel();
@@ -92,7 +113,8 @@ private Q_SLOTS:
             return; // a file has one program at a time: nothing announces changes
         QCOMPARE(second.TBCompacter->locate(Number, QStringLiteral("HT2")), !deleted);
         if (!deleted)
-            QCOMPARE(second.TBCompacter->value(Name).toString(), QStringLiteral("第一位"));
+            QCOMPARE(second.TBCompacter->value(QStringLiteral("合同内容")).toString(),
+                     QStringLiteral("第一位"));
     }
 
     // Two operators press 合同增加 at once and are proposed the same number: the one who saves

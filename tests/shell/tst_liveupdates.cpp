@@ -137,7 +137,7 @@ private Q_SLOTS:
         QTest::newRow("being changed")
             << true
             << QStringList{QStringLiteral("合同“HT2”已被其他操作员删除，您的修改无法保存。"),
-                           QStringLiteral("该记录已被其他程序修改或删除，无法保存。")};
+                           QStringLiteral("合同“HT2”已被其他操作员（管理员）删除")};
     }
     void aContractDeletedWhileOpenInTheOther() {
         QFETCH(bool, changing);

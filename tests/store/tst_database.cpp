@@ -431,6 +431,31 @@ private Q_SLOTS:
                  1);
     }
 
+    // A register made before rows carried versions: opening it gives every written table its
+    // version, and a save of a row read before another program's change is refused.
+    void olderRegisterGetsRowVersionsOnOpening() {
+        RegisterFixture f;
+        f.addPartner(QStringLiteral("K1"), QStringLiteral("客户一"), true, false);
+        f.addContract(QStringLiteral("HT1"), QStringLiteral("旧"), QStringLiteral("K1"),
+                      QStringLiteral("收款"));
+        for (const QString& table : Schema::versionedTables()) {
+            f.exec(
+                QStringLiteral("DROP TRIGGER %1_version%2")
+                    .arg(table, TestServer::active() ? QStringLiteral(" ON ") + table : QString()));
+            f.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN RowVersion").arg(table));
+        }
+        TDMod& dm = f.openModule();
+        for (const QString& table : Schema::versionedTables())
+            QCOMPARE(f.count(table, QStringLiteral("RowVersion IS NULL")), 0);
+        QVERIFY(dm.TBCompacter->locate(QStringLiteral("合同编号"), QStringLiteral("HT1")));
+        dm.TBCompacter->edit();
+        dm.TBCompacter->fieldByName(QStringLiteral("合同名称"))->setValue(QStringLiteral("我的"));
+        f.exec(QStringLiteral("UPDATE Compact SET 责任人 = '王五'"));
+        QVERIFY(!dm.TBCompacter->post());
+        QCOMPARE(f.scalar(QStringLiteral("SELECT 合同名称 FROM Compact")).toString(),
+                 QStringLiteral("旧"));
+    }
+
     // Checking a file never changes it: an older register stays without the index.
     void checkLeavesAnOlderRegisterAsItIs() {
         QTemporaryDir dir;

@@ -4,6 +4,7 @@
 #include "store/postgres/serverconnection.h"
 #include "store/postgres/serverrows.h"
 #include "store/registeraddress.h"
+#include "store/schema.h"
 #include "store/sqldialect.h"
 
 #include <QSqlDriver>
@@ -84,12 +85,6 @@ bool PostgresBackend::announcesChanges() const {
     return true;
 }
 
-// PostgreSQL cannot type a bare "? IS NULL".
-QString PostgresBackend::sameAs(const QString& column, bool text) const {
-    return text ? QStringLiteral("COALESCE(%1::text, '') = COALESCE(?::text, '')").arg(column)
-                : QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(column);
-}
-
 // The schema's unquoted ASCII names were folded to lower case by the server.
 QString PostgresBackend::quoted(const QString& name) const {
     QString spelled = name;
@@ -155,6 +150,24 @@ bool PostgresBackend::readRows(const QSqlDatabase& db, const QString& sql,
                                const QVariantList& binds, std::vector<StoredColumn>& columns,
                                const std::vector<bool>& wanted) const {
     return ServerRows::read(db, sql, binds, columns, wanted);
+}
+
+QStringList PostgresBackend::rowVersionStatements(const QString& table) const {
+    const QString name = table.toLower();
+    const QString column = Schema::RowVersion.toLower();
+    return {
+        QStringLiteral(R"(CREATE OR REPLACE FUNCTION qintara_row_version() RETURNS trigger
+LANGUAGE plpgsql AS $body$
+BEGIN
+    NEW.%1 := OLD.%1 + 1;
+    RETURN NEW;
+END
+$body$)")
+            .arg(column),
+        QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 bigint NOT NULL DEFAULT 1").arg(name, column),
+        QStringLiteral("CREATE OR REPLACE TRIGGER %1_version BEFORE UPDATE ON %1 FOR EACH ROW "
+                       "EXECUTE FUNCTION qintara_row_version()")
+            .arg(name)};
 }
 
 TextMatch::Condition PostgresBackend::like(const QString& column, const QString& pattern) const {

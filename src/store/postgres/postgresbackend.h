@@ -20,7 +20,6 @@ public:
     bool inTransaction(const QSqlDatabase& db) const override;
 
     bool announcesChanges() const override;
-    QString sameAs(const QString& column, bool text) const override;
     QString quoted(const QString& name) const override;
     QString returningKey(const QString& quotedKey) const override;
     QString utf8Bytes(const QString& expression) const override;
@@ -35,6 +34,8 @@ public:
                   const std::vector<bool>& wanted) const override;
 
     std::unique_ptr<BackupCopy> backup(Database& db, const QString& target) const override;
+
+    QStringList rowVersionStatements(const QString& table) const override;
 
     TextMatch::Condition like(const QString& column, const QString& pattern) const override;
     bool hasTextIndexTable(QSqlDatabase& db) const override;

@@ -137,11 +137,6 @@ bool SqliteBackend::announcesChanges() const {
     return false;
 }
 
-QString SqliteBackend::sameAs(const QString& column, bool text) const {
-    return text ? QStringLiteral("COALESCE(%1, '') = COALESCE(?, '')").arg(column)
-                : QStringLiteral("%1 IS ?").arg(column);
-}
-
 QString SqliteBackend::quoted(const QString& name) const {
     return SqlDialect::identifier(name);
 }
@@ -224,6 +219,15 @@ bool SqliteBackend::readRows(const QSqlDatabase& db, const QString& sql, const Q
                 columns[size_t(i)].appendStored(QVariant());
         }
     return rc == SQLITE_DONE;
+}
+
+// Recursive triggers are off: the trigger's own update raises nothing more.
+QStringList SqliteBackend::rowVersionStatements(const QString& table) const {
+    return {QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER NOT NULL DEFAULT 1")
+                .arg(table, Schema::RowVersion),
+            QStringLiteral("CREATE TRIGGER %1_version AFTER UPDATE ON %1 FOR EACH ROW BEGIN "
+                           "UPDATE %1 SET %2 = OLD.%2 + 1 WHERE rowid = NEW.rowid; END")
+                .arg(table, Schema::RowVersion)};
 }
 
 TextMatch::Condition SqliteBackend::like(const QString& column, const QString& pattern) const {
