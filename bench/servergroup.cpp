@@ -178,40 +178,75 @@ void session(const Context& ctx) {
     print("pg_tab_all_s", best("pg_tab_all_s", s.allTab), 3);
 }
 
-// One operator renames a contract; the time until the other operator's list shows the name.
-void notifyLatency() {
-    TDMod saver(Url), viewer(Url);
-    saver.openAll();
-    viewer.openAll();
-    Dataset* mine = saver.TBCompacter;
-    Dataset* theirs = viewer.TBCompacter;
-    const Field* name = theirs->fieldByName(QStringLiteral("合同名称"));
-    mine->setRecNo(mine->recordCount() / 3);
-    const QVariant id = mine->value(QStringLiteral("CompactID"));
-    int row = -1;
-    const Field* key = theirs->fieldByName(QStringLiteral("CompactID"));
-    for (int r = 0; r < theirs->recordCount() && row < 0; ++r)
-        if (theirs->valueAt(r, key) == id)
-            row = r;
-    const QString original = mine->value(QStringLiteral("合同名称")).toString();
-    std::vector<double> ms;
-    for (int i = 0; i < LatencySamples; ++i) {
-        const QString text = QStringLiteral("%1-%2").arg(original.left(40)).arg(i);
-        QElapsedTimer t;
-        t.start();
+// Two operators' programs on the server register: one saves a contract's name, the other's
+// list is watched until it shows it.
+struct TwoDesks {
+    TDMod saver{Url}, viewer{Url};
+    int row = -1; // the contract's row in the viewer's list
+    QString original;
+
+    explicit TwoDesks(int part) {
+        saver.openAll();
+        viewer.openAll();
+        Dataset* mine = saver.TBCompacter;
+        mine->setRecNo(mine->recordCount() / part);
+        const QVariant id = mine->value(QStringLiteral("CompactID"));
+        const Field* key = viewer.TBCompacter->fieldByName(QStringLiteral("CompactID"));
+        for (int r = 0; r < viewer.TBCompacter->recordCount() && row < 0; ++r)
+            if (viewer.TBCompacter->valueAt(r, key) == id)
+                row = r;
+        original = mine->value(QStringLiteral("合同名称")).toString().left(40);
+    }
+    void save(const QString& text) {
+        Dataset* mine = saver.TBCompacter;
         mine->edit();
         mine->fieldByName(QStringLiteral("合同名称"))->setValue(text);
         if (!mine->post())
             fail(QStringLiteral("the save was refused"));
-        while (theirs->valueAt(row, name).toString() != text) {
-            if (t.elapsed() > 5000)
+    }
+    void waitShown(const QString& text, const QElapsedTimer& since, qint64 limitMs) {
+        const Field* name = viewer.TBCompacter->fieldByName(QStringLiteral("合同名称"));
+        while (viewer.TBCompacter->valueAt(row, name).toString() != text) {
+            if (since.elapsed() > limitMs)
                 fail(QStringLiteral("the other operator's list did not show the save"));
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
+    }
+};
+
+// One operator renames a contract; the time until the other operator's list shows the name.
+void notifyLatency() {
+    TwoDesks desks(3);
+    std::vector<double> ms;
+    for (int i = 0; i < LatencySamples; ++i) {
+        const QString text = QStringLiteral("%1-%2").arg(desks.original).arg(i);
+        QElapsedTimer t;
+        t.start();
+        desks.save(text);
+        desks.waitShown(text, t, 5000);
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::sort(ms.begin(), ms.end());
     print("notify_latency_ms", ms[ms.size() / 2], 1);
+}
+
+// An idle program's connection is ended by the server; another operator saves a contract: the
+// time until the idle program shows it, having noticed the break on its own.
+void reconnectCatchup() {
+    TwoDesks desks(2);
+    QSqlQuery pid(desks.viewer.database().connection());
+    if (!pid.exec(QStringLiteral("SELECT pg_backend_pid()")) || !pid.next())
+        fail(QStringLiteral("the idle program's connection has no server process"));
+    QSqlQuery end =
+        desks.saver.database().prepare(QStringLiteral("SELECT pg_terminate_backend(?)"));
+    end.addBindValue(pid.value(0));
+    Database::exec(end);
+    const QString text = desks.original + QStringLiteral("-断线");
+    QElapsedTimer t;
+    t.start();
+    desks.save(text);
+    desks.waitShown(text, t, 30000);
+    print("reconnect_catchup_s", double(t.nsecsElapsed()) / 1e9, 2);
 }
 
 // Eight savers; every acknowledged save adds one unit to a contract's amount, so the amount
@@ -317,6 +352,7 @@ void runServerGroup(const Context& ctx) {
     openContracts();
     session(ctx);
     notifyLatency();
+    reconnectCatchup();
     concurrentSaves(ctx);
 }
 

@@ -162,6 +162,9 @@ void Tquanxfrm::confirm() {
         listLayout();
         return;
     }
+    // the right may have been taken away since the window opened
+    if (TLogin* login = app().Login; login && !login->CheckOperatorRight(ManagerRight))
+        return;
     if (leavesNoManager(ds->fieldByName(ManagerRight)->asBoolean())) {
         refuse(LastManagerText, DBCheckBox7);
         return;
@@ -176,6 +179,8 @@ void Tquanxfrm::confirm() {
 }
 
 bool Tquanxfrm::mayDelete() {
+    if (TLogin* login = app().Login; login && !login->CheckOperatorRight(ManagerRight))
+        return false;
     if (!leavesNoManager(false))
         return true;
     refuse(LastManagerText, nullptr);

@@ -547,6 +547,7 @@ QString TDMod::reminderNarrowing(Dataset* reminders) const {
 // day after that horizon is a superset of it (also with a time of day), so the rule still
 // decides. From 100 days on, rows without a date pass too: then nothing is narrowed.
 void TDMod::updateReminderHorizon() {
+    m_horizonMade = true;
     // not prepared: a server prepares no CREATE
     QSqlQuery create(m_db.connection());
     if (!create.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ReminderHorizon (before %1)")

@@ -3,6 +3,7 @@
 #include "dataset/dataset.h"
 #include "register/contracthistory.h"
 #include "register/managerguard.h"
+#include "register/registerwatch.h"
 #include "store/changefeed.h"
 #include "store/database.h"
 
@@ -14,7 +15,7 @@
 class ProfileFile;
 struct MoneySide;
 
-class TDMod : public QObject {
+class TDMod : public QObject, private RegisterWatch::Lists {
     Q_OBJECT
 public:
     // Connects to the register and opens every dataset except those over the instalment views
@@ -23,6 +24,8 @@ public:
     ~TDMod() override;
 
     Database& database() { return m_db; }
+    // Whether the lists show the register, in words for the status bar (see RegisterWatch).
+    RegisterWatch& watch() { return m_watch; }
     // The change history that every write of a contract or an instalment adds to.
     ContractHistory& history() { return m_history; }
 
@@ -162,7 +165,9 @@ private:
     // A contract's partner number, when the contract list holds the contract.
     std::optional<QVariant> heldPartner(const QVariant& contract) const;
     void applyRestore();
-    void catchUp();
+    // RegisterWatch::Lists: the datasets a user types into, and every open list read again.
+    bool editing() const override;
+    void readAgain() override;
     bool offerFreeNumber(Dataset& contracts);
     void lockContract(const QVariant& id);
     bool numberStored(const QString& number);
@@ -174,6 +179,8 @@ private:
     ContractHistory m_history{m_db};
     ChangeFeed m_feed{m_db};
     ManagerGuard m_managers{m_db};
+    RegisterWatch m_watch{m_db, *this};
+    bool m_horizonMade = false; // the reminders' session table, made again on a new connection
     QString m_unsureNumber; // a new contract whose save the server may have kept as the link broke
     QVariant m_unsureKey;   // a contract whose change the server may have kept as the link broke
     std::vector<std::unique_ptr<DataSource>> m_sources;

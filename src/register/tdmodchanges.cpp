@@ -72,30 +72,37 @@ void TDMod::listenForChanges() {
         try {
             applyChange(change);
         } catch (const DataError&) {
-            // the rows are read again by the next command, which also reports what failed
+            m_watch.markStale(); // read again once that loses nothing
         }
     };
     m_feed.listen();
-    // the announcements missed while the connection was down are read back once it is up again
-    m_db.onReopened = [this] {
+    // what lives in a session goes with it: made again on every connection
+    m_db.onConnected = [this] {
         m_feed.listen();
-        QMetaObject::invokeMethod(this, &TDMod::catchUp, Qt::QueuedConnection);
+        if (m_horizonMade)
+            updateReminderHorizon();
     };
+    // the announcements missed while the connection was down are read back once it is up again
+    m_db.onReopened = [this] { m_watch.markStale(); };
+    m_watch.start();
 }
 
-// Lists that nobody is editing are read again; one being edited takes the others' changes from
-// the next announcements, and its save meets any change it missed.
-void TDMod::catchUp() {
-    for (Dataset* ds : {TBCompacter, TBSKJiLu, TBFKJiLu, TBServer, TBDepartment, TBOperator})
+bool TDMod::editing() const {
+    for (const Dataset* ds : {TBCompacter, TBSKJiLu, TBFKJiLu, TBServer, TBDepartment, TBOperator})
         if (ds->isEditing())
-            return;
-    try {
-        for (Dataset* ds : restoreOrder())
-            if (ds->isActive())
-                ds->refresh();
-    } catch (const DataError&) {
-        // the next command reports it
-    }
+            return true;
+    return false;
+}
+
+void TDMod::readAgain() {
+    for (Dataset* ds : restoreOrder())
+        if (ds->isActive())
+            ds->refresh();
+    for (const MoneySide* side : MoneySide::both())
+        if (Dataset* reminders = this->*side->reminders; reminders->isActive())
+            reminders->refresh();
+    if (TBHTiXing->isActive())
+        TBHTiXing->refresh();
 }
 
 void TDMod::applyChange(const ChangeFeed::Change& change) {
@@ -205,11 +212,17 @@ QVariant TDMod::listedPartner(const QVariant& number) {
 
 // The whole register was put back from a backup: every open list is read again, and what was
 // being typed belongs to the register that is gone.
+// A row being typed stays as typed, and its user is told it no longer matches the register;
+// the lists are read again once it is saved or given up.
 void TDMod::applyRestore() {
+    if (editing()) {
+        m_watch.markStale();
+        Dialogs::plain(QStringLiteral("其他操作员已从备份恢复了数据库。您正在修改的内容仍然保留，"
+                                      "但已与数据库中的内容不一致，请核对后保存或取消。"));
+        return;
+    }
     for (Dataset* ds : restoreOrder())
         ds->cancel();
-    for (Dataset* ds : restoreOrder())
-        if (ds->isActive())
-            ds->refresh();
+    readAgain();
     Dialogs::plain(QStringLiteral("其他操作员已从备份恢复了数据库，所有数据已重新读取。"));
 }

@@ -211,6 +211,17 @@ void TfrmCompactManager::buildStatusBar() {
             m_panels[i]->setMinimumWidth(50);
         statusBar()->addWidget(m_panels[i], i == 2 ? 1 : 0);
     }
+    m_linkPanel = new QLabel(statusBar());
+    m_linkPanel->setObjectName(QStringLiteral("StatusPanel4"));
+    m_linkPanel->setFrameShape(QFrame::Panel);
+    m_linkPanel->setFrameShadow(QFrame::Sunken);
+    m_linkPanel->hide();
+    statusBar()->addPermanentWidget(m_linkPanel);
+}
+
+void TfrmCompactManager::setLinkText(const QString& text) {
+    m_linkPanel->setText(text);
+    m_linkPanel->setVisible(!text.isEmpty());
 }
 
 // Behind the login the panels keep their empty texts; what comes meanwhile is shown after it.
@@ -225,6 +236,8 @@ void TfrmCompactManager::setOperator(const QString& name) {
 }
 
 QString TfrmCompactManager::panelText(int panel) const {
+    if (panel == 4)
+        return m_linkPanel->text();
     return m_panels[panel - 1]->text();
 }
 
@@ -260,6 +273,7 @@ bool TfrmCompactManager::FormCreate() {
 void TfrmCompactManager::bindData(TDMod& dm) {
     m_dm = &dm;
     dm.showCountText = [this](const QString& text) { setCountText(text); };
+    connect(&dm.watch(), &RegisterWatch::textChanged, this, &TfrmCompactManager::setLinkText);
     dm.nextNumber = NextCompactNo;
     dm.setSettingsFile(SettingsFile.get());
     buildContractGrid(dm);

@@ -39,10 +39,12 @@ public:
     // page).
     int activeTab() const;
     // Writes the count text into the third status panel.
+    void setLinkText(const QString& text);
     void setCountText(const QString& text);
     // Panel 2 after a login: "操作员：" and the name (shown once the login is over).
     void setOperator(const QString& name);
-    // Text of status panel 1, 2 or 3.
+    // Text of status panel 1, 2 or 3; 4: how current the lists are, on a server (empty and
+    // hidden while they show the register).
     QString panelText(int panel) const;
 
     // The tick of Timer1: the one reminder check after a login.
@@ -154,6 +156,7 @@ private:
     PartnerTab* m_suppliers = nullptr;
     PartnerTab* m_customers = nullptr;
     QLabel* m_panels[3];
+    QLabel* m_linkPanel = nullptr;
     int m_shownTab = 0;
     bool m_everShown = false;
     bool m_registerShown = true; // until the first showing puts the login before it

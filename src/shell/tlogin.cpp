@@ -186,9 +186,16 @@ void TLogin::operatorSaved(const QVariant& id, const QString& name) {
 
 // By the row the login found, so that a rename keeps the rights (by the name only when the
 // operator was set without a login); an operator deleted since the login has none left.
+// The rights are read as the register holds them now: another operator may have changed
+// them since the login.
 bool TLogin::operatorHasRight(const QString& right) {
     if (!TBLogin || !TBLogin->isActive())
         return false;
+    try {
+        TBLogin->refresh();
+    } catch (const DataError&) {
+        // a register out of reach: the command itself will say so; the rights read last stand
+    }
     const bool found = CurOperatorID.isNull()
                            ? !CurUserName.isEmpty() && TBLogin->locate(OperatorName, CurUserName)
                            : TBLogin->locate(OperatorID, CurOperatorID);

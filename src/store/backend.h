@@ -93,6 +93,12 @@ public:
     // What gives a table the row version that the store raises on every change of a row
     // (Schema::RowVersion, 1 for a new row), for a table that has none yet.
     virtual QStringList rowVersionStatements(const QString& table) const = 0;
+    // What makes the store refuse a row whose contract (or file) is gone, for a register that
+    // lacks it; rows stored before stay as they are. Empty where one program at a time
+    // writes the register and its own deletes hold the references.
+    virtual QStringList referenceStatements(QSqlDatabase& db) const = 0;
+    // A row held by another session (or the whole file by another program), in words.
+    virtual QString busyText() const = 0;
 
     // "column matches the pattern" as SQLite's LIKE matches (see TextMatch).
     virtual TextMatch::Condition like(const QString& column, const QString& pattern) const = 0;

@@ -18,8 +18,8 @@ namespace {
 // would not explain; empty where that text says more.
 QString refusalText(DataError::Category category) {
     switch (category) {
-    case DataError::Category::Busy:
-        return QStringLiteral("数据库正被其他程序使用，暂时无法保存，请稍后再试。");
+    case DataError::Category::Gone: // a reference the store holds
+        return QStringLiteral("该记录所属的合同已被其他操作员删除，无法保存。");
     case DataError::Category::Full:
         return QStringLiteral("磁盘空间不足，无法保存。");
     case DataError::Category::ReadOnly:
@@ -67,6 +67,8 @@ void Database::open(const QString& path) {
     Schema::upgrade(m_db);
     PlainPasswords::hashAll(m_db);
     Schema::recordVersion(m_db);
+    if (onConnected)
+        onConnected();
 }
 
 void Database::openVerified(const QString& path) {
@@ -184,8 +186,23 @@ void Database::reopenIfLost() {
         throw;
     }
     m_reopening = false;
+    if (onConnected)
+        onConnected();
     if (onReopened)
         onReopened();
+}
+
+bool Database::idle() const {
+    if (m_reopening)
+        return false;
+    if (!m_db.isOpen())
+        return true;
+    const Backend& backend = Backend::of(m_db);
+    return !backend.isAlive(m_db) || !backend.inTransaction(m_db);
+}
+
+bool Database::announcesChanges() const {
+    return m_db.isValid() && Backend::of(m_db).announcesChanges();
 }
 
 QSqlQuery Database::prepare(const QString& sql) {
@@ -223,7 +240,8 @@ DataError::Category Database::meaning(const QSqlError& error) {
 void Database::raise(const QSqlError& error) {
     const Backend& backend = Backend::ofRefusal(error);
     const DataError::Category category = backend.meaning(error);
-    const QString text = refusalText(category);
+    const QString text =
+        category == DataError::Category::Busy ? backend.busyText() : refusalText(category);
     throw DataError(category, text.isEmpty() ? backend.refusal(error) : text);
 }
 

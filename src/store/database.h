@@ -37,8 +37,15 @@ public:
 
     // The connection, opened anew first when the server dropped it.
     QSqlDatabase& connection();
-    // Runs after a dropped connection was opened anew (for what the old one listened to).
+    // Runs after every connection made (opened, opened anew, or after a restore): what lives
+    // in a session (listening, temporary tables) is made again on it.
+    std::function<void()> onConnected;
+    // Runs after a dropped connection was opened anew: what happened meanwhile was missed.
     std::function<void()> onReopened;
+    // No write of this program is under way on the connection (a lost one has none left).
+    bool idle() const;
+    // Whether other programs write the register too and it announces their changes.
+    bool announcesChanges() const;
 
     // A prepared query on this connection; throws DataError if the SQL does not prepare.
     QSqlQuery prepare(const QString& sql);

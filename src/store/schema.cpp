@@ -290,6 +290,11 @@ void makeRowVersions(QSqlDatabase& db) {
             exec(db, statement);
 }
 
+void makeReferences(QSqlDatabase& db) {
+    for (const QString& statement : Backend::of(db).referenceStatements(db))
+        exec(db, statement);
+}
+
 // A view whose stored text differs is dropped and made again, both or neither.
 void replaceView(QSqlDatabase& db, const QString& name, const QString& statement) {
     QSqlQuery q(db);
@@ -455,12 +460,16 @@ const QStringList& versionedTables() {
     return tables;
 }
 
-void addRowVersions(QSqlDatabase& db) {
-    if (columnsOf(db, versionedTables().first()).contains(RowVersion, Qt::CaseInsensitive))
+void addRowGuards(QSqlDatabase& db) {
+    const bool versioned =
+        columnsOf(db, versionedTables().first()).contains(RowVersion, Qt::CaseInsensitive);
+    if (versioned && Backend::of(db).referenceStatements(db).isEmpty())
         return;
     try {
         Database::Savepoint savepoint(db);
-        makeRowVersions(db);
+        if (!versioned)
+            makeRowVersions(db);
+        makeReferences(db);
         savepoint.release();
     } catch (const DataError&) {
         // a register that cannot be written stays as it is
@@ -560,7 +569,7 @@ void upgrade(QSqlDatabase& db) {
         // a schema of their own or before they announced changes
         ServerSchema::upgrade(db);
         addHistoryColumns(db, HistoryTable);
-        addRowVersions(db);
+        addRowGuards(db);
         upgradePartnerTotals(db);
         if (!ServerSchema::announcesChanges(db))
             for (const QString& statement : ServerSchema::notificationStatements()) {
@@ -579,7 +588,7 @@ void upgrade(QSqlDatabase& db) {
         QSqlQuery q(db);
         q.exec(QString::fromUtf8(statement));
     }
-    addRowVersions(db);
+    addRowGuards(db);
     // The instalment views of earlier versions read the contracts' rows; these name the index,
     // so they change only once it is there.
     if (!hasFileIndex(db, QStringLiteral("Compact_List")))
@@ -610,6 +619,7 @@ void create(QSqlDatabase& db) {
         for (const char* statement : FileStatements)
             exec(db, dialect(db, statement));
         makeRowVersions(db);
+        makeReferences(db);
         addTextIndex(db);
         for (const QString& statement :
              server ? ServerSchema::notificationStatements() : QStringList())

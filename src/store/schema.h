@@ -43,8 +43,9 @@ extern const QString NoPartner;
 // every change of a row; a save or delete states the version it read.
 extern const QString RowVersion;
 const QStringList& versionedTables();
-// Gives the tables of a register of an earlier version their row versions, all or none.
-void addRowVersions(QSqlDatabase& db);
+// Gives the tables of a register of an earlier version their row versions and the references
+// the store holds, all or none.
+void addRowGuards(QSqlDatabase& db);
 
 // The type of the money, date, rate and memo columns, whatever table or view yields them; the
 // store cannot tell money or dates from plain numbers and text. nullopt for other names.

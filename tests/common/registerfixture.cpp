@@ -45,6 +45,18 @@ QString RegisterFixture::settingsPath() const {
     return m_dir.filePath(QStringLiteral("Settings.ini"));
 }
 
+void RegisterFixture::removeContracts(const QString& where, const QVariantList& values) {
+    const QString chosen = QStringLiteral("SELECT CompactID FROM Compact WHERE ") + where;
+    for (const QString& statement :
+         {QStringLiteral("DELETE FROM AccountReceive WHERE CompactID IN (%1)"),
+          QStringLiteral("DELETE FROM AccountPayable WHERE CompactID IN (%1)"),
+          QStringLiteral("DELETE FROM CompactFilePart WHERE FileID IN "
+                         "(SELECT ID FROM CompactFile WHERE CompactID IN (%1))"),
+          QStringLiteral("DELETE FROM CompactFile WHERE CompactID IN (%1)"),
+          QStringLiteral("DELETE FROM Compact WHERE CompactID IN (%1)")})
+        exec(statement.arg(chosen), values);
+}
+
 void RegisterFixture::exec(const QString& sql, const QVariantList& values) {
     if (values.isEmpty()) { // not prepared: a server prepares no CREATE or DROP
         QSqlQuery q(m_db.connection());

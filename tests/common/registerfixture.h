@@ -20,6 +20,9 @@ public:
     // Runs one statement with bound values on a separate connection, before or beside TDMod.
     void exec(const QString& sql, const QVariantList& values = {});
     QVariant scalar(const QString& sql, const QVariantList& values = {});
+    // Deletes the contracts a condition names as another program would: their instalments
+    // and stored files first, which the server's references require.
+    void removeContracts(const QString& where, const QVariantList& values = {});
     // A value read from the register as the file keeps it: a server's timestamp as the text
     // a file holds for it.
     static QVariant asStored(const QVariant& value);

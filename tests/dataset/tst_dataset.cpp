@@ -216,7 +216,7 @@ private Q_SLOTS:
                                                 QItemSelectionModel::ClearAndSelect);
         QCOMPARE(dm.TBCompacter->recNo(), 2);
         dm.TBCompacter->refresh();
-        f.exec(QStringLiteral("DELETE FROM Compact"));
+        f.removeContracts(QStringLiteral("1 = 1"));
         dm.TBCompacter->refresh();
         QCOMPARE(model.rowCount(), 0);
     }
@@ -371,7 +371,9 @@ private Q_SLOTS:
         }
         const bool deleted = theirs == QStringLiteral("deleted");
         const QString row = QStringLiteral("FROM %1 WHERE %2 = ?").arg(table, key);
-        if (deleted)
+        if (deleted && table == QStringLiteral("Compact"))
+            f.removeContracts(QStringLiteral("CompactID = ?"), {id});
+        else if (deleted)
             f.exec(QStringLiteral("DELETE ") + row, {id});
         else
             f.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
@@ -381,6 +383,7 @@ private Q_SLOTS:
                             key),
                    {id});
         const int rows = f.count(table);
+        const int history = f.count(QStringLiteral("CompactHistory"));
 
         // told in a message, or, where no window's rule shows it, thrown for the window
         QStringList told;
@@ -409,6 +412,7 @@ private Q_SLOTS:
                                        : QStringLiteral("该记录已被其他操作员修改，无法保存。")});
         // the register holds the other program's row, and nothing of ours
         QCOMPARE(f.count(table), rows);
+        QCOMPARE(f.count(QStringLiteral("CompactHistory")), history);
         if (theirs == QStringLiteral("other"))
             QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) ") + row + QStringLiteral(" AND ") +
                                   otherSet,

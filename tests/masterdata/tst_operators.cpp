@@ -245,6 +245,33 @@ private Q_SLOTS:
         QVERIFY(f->modal.seen.isEmpty());
     }
 
+    // Another operator takes away this one's right while he is logged in: a save in the
+    // window he opened before is refused, and so is the next "用户管理".
+    void rightTakenWhileLoggedIn() {
+        f->addOperator(QStringLiteral("李四"), QVariant(), {Manager});
+        QVERIFY(f->start());
+        operators([this](Tquanxfrm& w) {
+            w.dataset()->locate(QStringLiteral("OperatorName"), QStringLiteral("李四"));
+            MasterDataFixture::click(w.Button2);
+            f->exec(QStringLiteral(
+                "UPDATE Operator SET 用户权限设置 = 0 WHERE OperatorName = '管理员'"));
+            MasterDataFixture::click(w.DBCheckBox1); // 增 加 for 李四
+            MasterDataFixture::click(w.Button5);
+            QCOMPARE(f->dialogs().texts(), QStringList{Denied});
+            f->dialogs().clear();
+            MasterDataFixture::click(w.Button6);
+            MasterDataFixture::click(w.Button3);
+            QCOMPARE(f->dialogs().texts(), QStringList{Denied});
+        });
+        QCOMPARE(f->count(QStringLiteral("Operator"), QStringLiteral("增加 <> 0")), 1);
+        QCOMPARE(f->count(QStringLiteral("Operator")), 2);
+        f->dialogs().clear();
+        f->modal.seen.clear();
+        f->main().N6->trigger();
+        QCOMPARE(f->dialogs().texts(), QStringList{Denied});
+        QVERIFY(f->modal.seen.isEmpty());
+    }
+
     // The one operator who may manage operators keeps that right: neither unticking it nor a
     // delete goes through, and the row stays as it was.
     void lastManagerKept() {

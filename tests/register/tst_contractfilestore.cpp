@@ -147,6 +147,8 @@ private Q_SLOTS:
         QFETCH(QVariantList, values);
         QFETCH(QString, check);
         QFETCH(QString, takenOut);
+        if (TestServer::active() && change == QStringLiteral("DELETE FROM CompactFile"))
+            QSKIP("the server's references keep a file's parts from losing their file");
         RegisterFixture f;
         const int id = f.addContract(QStringLiteral("HT1"), QStringLiteral("合同"), {},
                                      QStringLiteral("收款"));

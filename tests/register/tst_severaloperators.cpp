@@ -4,9 +4,13 @@
 #include "common/testregistry.h"
 #include "common/testserver.h"
 #include "contracts/nextcompactno.h"
+#include "register/contractfiles.h"
 #include "register/managerguard.h"
+#include "store/database.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -47,6 +51,15 @@ void breakLink(RegisterFixture& f, TDMod& dm) {
     QSqlQuery pid(dm.database().connection());
     QVERIFY(pid.exec(QStringLiteral("SELECT pg_backend_pid()")) && pid.next());
     f.scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid.value(0)});
+}
+
+// The link breaks, another operator renames HT2 to 断线时改, and the program takes its next
+// look at the connection.
+void changeWhileBroken(RegisterFixture& f, TDMod& dm) {
+    breakLink(f, dm);
+    f.exec(QStringLiteral("UPDATE Compact SET 合同名称 = '断线时改' WHERE 合同编号 = 'HT2'"));
+    dm.watch().look();
+    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -115,6 +128,120 @@ private Q_SLOTS:
         if (!deleted)
             QCOMPARE(second.TBCompacter->value(QStringLiteral("合同内容")).toString(),
                      QStringLiteral("第一位"));
+    }
+
+    // One operator deletes a contract while the other still shows it: an instalment or a
+    // stored file the other adds afterwards is refused by the register, with a word, and
+    // nothing is kept of it, not even history.
+    void nothingIsWrittenForADeletedContract() {
+        if (!TestServer::active())
+            QSKIP("a file has one program at a time, whose own deletes hold its references");
+        RegisterFixture f;
+        fill(f);
+        TDMod& first = f.openModule();
+        TDMod second(f.databasePath());
+        QVERIFY(second.TBCompacter->locate(Number, QStringLiteral("HT2")));
+        const QVariant id = keyOf(f, QStringLiteral("HT2"));
+        QVERIFY(first.TBCompacter->locate(Number, QStringLiteral("HT2")));
+        first.deleteContract();
+        const int history = f.count(QStringLiteral("CompactHistory"));
+
+        second.TBSKJiLu->append();
+        second.TBSKJiLu->fieldByName(QStringLiteral("应收日期"))
+            ->setValue(QStringLiteral("2027-01-01"));
+        second.TBSKJiLu->fieldByName(QStringLiteral("应收金额"))->setValue(QStringLiteral("10"));
+        QString told; // the schedule's window shows what the data module throws
+        try {
+            second.TBSKJiLu->post();
+        } catch (const DataError& e) {
+            told = e.text();
+        }
+        QCOMPARE(told, QStringLiteral("该记录所属的合同已被其他操作员删除，无法保存。"));
+        QBuffer bytes;
+        bytes.setData("合同扫描件");
+        QVERIFY(bytes.open(QIODevice::ReadOnly));
+        QVERIFY_THROWS_EXCEPTION(
+            DataError,
+            ContractFiles::Store(second.database())
+                .add(id.toLongLong(), bytes, QStringLiteral("扫描.pdf"), QStringLiteral("李四")));
+        QCOMPARE(f.count(QStringLiteral("AccountReceive"), QStringLiteral("CompactID = ?"), {id}),
+                 0);
+        QCOMPARE(f.count(QStringLiteral("CompactFile"), QStringLiteral("CompactID = ?"), {id}), 0);
+        QCOMPARE(f.count(QStringLiteral("CompactHistory")), history);
+    }
+
+    // A row another operator's unfinished save holds: a save of it waits a few seconds, not
+    // for as long as it is held, says why, and keeps what was typed for a later try.
+    void rowHeldByAnotherIsWaitedForAWhile() {
+        if (!TestServer::active())
+            QSKIP("the file's own wait for another program is tried elsewhere");
+        RegisterFixture f;
+        fill(f);
+        TDMod& first = f.openModule();
+        Database other;
+        other.open(f.databasePath());
+        other.transaction();
+        QSqlQuery hold(other.connection());
+        QVERIFY(
+            hold.exec(QStringLiteral("UPDATE Compact SET 责任人 = '王五' WHERE 合同编号 = 'HT1'")));
+        rename(first, QStringLiteral("HT1"), QStringLiteral("等一等"));
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(!first.TBCompacter->post());
+        QVERIFY(waited.elapsed() < 15000);
+        QCOMPARE(f.dialogs().texts(), QStringList{QStringLiteral(
+                                          "该记录正被其他操作员修改，暂时无法保存，请稍后再试。")});
+        QCOMPARE(first.TBCompacter->state(), DatasetState::Edit);
+        QCOMPARE(first.TBCompacter->value(Name).toString(), QStringLiteral("等一等"));
+        other.rollback();
+        QVERIFY(first.TBCompacter->post());
+        QCOMPARE(f.scalar(QStringLiteral("SELECT 合同名称 FROM Compact WHERE 合同编号 = 'HT1'"))
+                     .toString(),
+                 QStringLiteral("等一等"));
+    }
+
+    // An idle program whose connection the server ended notices it on its next look, opens
+    // it again with what lived in the session (the reminders' table), and shows what another
+    // operator changed meanwhile.
+    void idleProgramCatchesUpAfterABreak() {
+        if (!TestServer::active())
+            QSKIP("a file has no connection to lose");
+        RegisterFixture f;
+        fill(f);
+        TDMod& first = f.openModule();
+        first.updateReminderHorizon();
+        changeWhileBroken(f, first);
+        QCOMPARE(first.watch().text(), QString());
+        QVERIFY(first.TBCompacter->locate(Number, QStringLiteral("HT2")));
+        QCOMPARE(first.TBCompacter->value(Name).toString(), QStringLiteral("断线时改"));
+        QSqlQuery horizon(first.database().connection());
+        QVERIFY(horizon.exec(QStringLiteral("SELECT count(*) FROM ReminderHorizon")));
+        // and it listens again: the next change arrives as an announcement
+        TDMod second(f.databasePath());
+        rename(second, QStringLiteral("HT3"), QStringLiteral("之后改"));
+        QVERIFY(second.TBCompacter->post());
+        settle(first);
+        QVERIFY(first.TBCompacter->locate(Number, QStringLiteral("HT3")));
+        QCOMPARE(first.TBCompacter->value(Name).toString(), QStringLiteral("之后改"));
+    }
+
+    // A list being edited as the link came back is marked stale, says so, keeps what is typed,
+    // and is read again once the edit is given up.
+    void editedListIsReadAgainAfterTheEdit() {
+        if (!TestServer::active())
+            QSKIP("a file has no connection to lose");
+        RegisterFixture f;
+        fill(f);
+        TDMod& first = f.openModule();
+        rename(first, QStringLiteral("HT1"), QStringLiteral("正在输入"));
+        changeWhileBroken(f, first);
+        QCOMPARE(first.watch().text(), RegisterWatch::StaleText);
+        QCOMPARE(first.TBCompacter->value(Name).toString(), QStringLiteral("正在输入"));
+        first.TBCompacter->cancel();
+        first.watch().look();
+        QCOMPARE(first.watch().text(), QString());
+        QVERIFY(first.TBCompacter->locate(Number, QStringLiteral("HT2")));
+        QCOMPARE(first.TBCompacter->value(Name).toString(), QStringLiteral("断线时改"));
     }
 
     // Two operators press 合同增加 at once and are proposed the same number: the one who saves
@@ -287,8 +414,9 @@ private Q_SLOTS:
         QCOMPARE(rows(), QStringList("P1|甲方|2|47.00|0.00|47.00"));
     }
 
-    // Another operator put the whole register back from a backup: the open lists are read
-    // again, what was being typed is given up, and the operator is told.
+    // Another operator put the whole register back from a backup: what was being typed stays,
+    // with a word that it no longer matches the register, and the lists are read again once
+    // it is given up; with nothing typed, at once.
     void registerPutBackIsReadAgain() {
         if (!TestServer::active())
             QSKIP("one program at a time works on a file");
@@ -298,14 +426,28 @@ private Q_SLOTS:
         rename(dm, QStringLiteral("HT1"), QStringLiteral("输入中"));
         // a bulk writer announces nothing row by row, and the whole register once
         f.exec(QStringLiteral("SELECT set_config('qintara.quiet', 'on', false)"));
-        f.exec(QStringLiteral("DELETE FROM Compact WHERE 合同编号 = 'HT3'"));
+        f.removeContracts(QStringLiteral("合同编号 = 'HT3'"));
+        f.exec(QStringLiteral("SELECT pg_notify('qintara_changes', '*:restore:0')"));
+        settle(dm);
+        QCOMPARE(
+            f.dialogs().texts(),
+            QStringList{QStringLiteral("其他操作员已从备份恢复了数据库。您正在修改的内容仍然保留，"
+                                       "但已与数据库中的内容不一致，请核对后保存或取消。")});
+        QCOMPARE(dm.TBCompacter->state(), DatasetState::Edit);
+        QCOMPARE(dm.TBCompacter->value(Name).toString(), QStringLiteral("输入中"));
+        QCOMPARE(dm.watch().text(), RegisterWatch::StaleText);
+        dm.TBCompacter->cancel();
+        dm.watch().look();
+        QCOMPARE(dm.watch().text(), QString());
+        QCOMPARE(dm.TBCompacter->recordCount(), 2);
+        QVERIFY(!dm.TBCompacter->locate(Number, QStringLiteral("HT3")));
+
+        // with nothing being typed, the lists are read at once
+        f.dialogs().clear();
         f.exec(QStringLiteral("SELECT pg_notify('qintara_changes', '*:restore:0')"));
         settle(dm);
         QCOMPARE(f.dialogs().texts(), QStringList{QStringLiteral(
                                           "其他操作员已从备份恢复了数据库，所有数据已重新读取。")});
-        QCOMPARE(dm.TBCompacter->state(), DatasetState::Browse);
-        QCOMPARE(dm.TBCompacter->recordCount(), 2);
-        QVERIFY(!dm.TBCompacter->locate(Number, QStringLiteral("HT3")));
     }
 
     // The server drops the connection: the save says so and keeps what was typed; the next

@@ -470,7 +470,7 @@ private Q_SLOTS:
         QVERIFY(program.exec(QStringLiteral("UPDATE Compact SET 合同编号 = 'HT-008' "
                                             "WHERE 合同编号 = 'HT-003'")));
         f.exec(QStringLiteral("BEGIN IMMEDIATE")); // the fixture's connection: another program
-        f.exec(QStringLiteral("DELETE FROM Compact WHERE 合同编号 = 'HT-002'"));
+        f.removeContracts(QStringLiteral("合同编号 = 'HT-002'"));
         const QString target = SafetyFixture::real(QStringLiteral("D:\\copy.mdb"));
         QCOMPARE(RegisterBackup::run(f.dm().database(), target, false),
                  RegisterBackup::Result::Done);

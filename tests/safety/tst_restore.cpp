@@ -56,7 +56,7 @@ void backupThenChange(SafetyFixture& f) {
     QVERIFY2(f.dialogs().last().text.startsWith(QStringLiteral("数据已成功备份至:")),
              qPrintable(f.dialogs().last().text));
     f.dialogs().clear();
-    f.exec(QStringLiteral("DELETE FROM Compact WHERE 合同编号 = 'HT-001'"));
+    f.removeContracts(QStringLiteral("合同编号 = 'HT-001'"));
     f.addContract(QStringLiteral("HT-009"));
     f.addOperator(QStringLiteral("赵六"), {}, {});
     f.dm().TBCompacter->refresh();
@@ -673,7 +673,12 @@ private Q_SLOTS:
         QFETCH(bool, restores);
         SafetyFixture f;
         backupThenChange(f);
-        writeFile(f.databasePath() + side, QByteArray(4096, 'j'));
+        // left as the copy is checked: a read before that (the command's check of the rights)
+        // lets SQLite settle a journal itself
+        RegisterRestore::testHook() = [&](Step at) {
+            if (at == Step::Checked)
+                writeFile(f.databasePath() + side, QByteArray(4096, 'j'));
+        };
         const bool open = restore(f, QStringLiteral("Hestrel20240506.mdb"));
         // what the window said, should it stay open (or close) against the expectation
         QVERIFY2(open == !restores, qPrintable(f.dialogs().texts().join(u'|')));

@@ -54,7 +54,7 @@ void backupThenChange(SafetyFixture& f) {
     f.backupNow();
     QCOMPARE(f.dialogs().texts(), QStringList(QStringLiteral("数据已成功备份至:\r\n") + Proposed));
     f.dialogs().clear();
-    f.exec(QStringLiteral("DELETE FROM Compact WHERE 合同编号 = 'HT-001'"));
+    f.removeContracts(QStringLiteral("合同编号 = 'HT-001'"));
     f.addContract(QStringLiteral("HT-009"));
     f.addOperator(QStringLiteral("赵六"), {}, {});
     f.dm().TBCompacter->refresh();
@@ -240,6 +240,14 @@ private Q_SLOTS:
         c->fieldByName(QStringLiteral("合同编号"))->setValue(QStringLiteral("HT-010"));
         QVERIFY(c->post());
         QCOMPARE(SafetyFixture::numbersIn(f.databasePath()), Restored + QStringList{"HT-010"});
+        // and still hears the other operator's changes
+        QVERIFY(other.TBCompacter->locate(QStringLiteral("合同编号"), QStringLiteral("HT-002")));
+        other.TBCompacter->edit();
+        other.TBCompacter->fieldByName(QStringLiteral("合同名称"))
+            ->setValue(QStringLiteral("恢复后改"));
+        QVERIFY(other.TBCompacter->post());
+        QTRY_VERIFY(c->locate(QStringLiteral("合同编号"), QStringLiteral("HT-002")) &&
+                    c->value(QStringLiteral("合同名称")).toString() == QStringLiteral("恢复后改"));
     }
 
     // A register made when the extensions lived in its own schema has them moved out of it when

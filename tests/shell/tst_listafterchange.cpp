@@ -189,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(f->dm().TBMarst->value(PartnerKey).toString(), QStringLiteral("S01"));
         f->exec(QStringLiteral("UPDATE Compact SET 合同名称 = '改过的' WHERE 合同编号 = 'HT-110'"));
         f->exec(QStringLiteral("UPDATE Compact SET SCNum = 'S02' WHERE 合同编号 = 'HT-108'"));
-        f->exec(QStringLiteral("DELETE FROM Compact WHERE 合同编号 = 'HT-105'"));
+        f->removeContracts(QStringLiteral("合同编号 = 'HT-105'"));
         f->addContract(QStringLiteral("HT-107"), QStringLiteral("S01"));
         ShellFixture::clickRow(f->main().DBGrid1, 0);
         COMPARE_WITH_FRESH_READ();

@@ -9,6 +9,7 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <libpq-fe.h>
 
 namespace {
@@ -168,6 +169,37 @@ $body$)")
         QStringLiteral("CREATE OR REPLACE TRIGGER %1_version BEFORE UPDATE ON %1 FOR EACH ROW "
                        "EXECUTE FUNCTION qintara_row_version()")
             .arg(name)};
+}
+
+// NOT VALID: a register kept by an earlier version may hold rows of contracts long gone;
+// the references hold for every row written from now on.
+QStringList PostgresBackend::referenceStatements(QSqlDatabase& db) const {
+    static const struct {
+        const char *table, *column, *parent, *parentKey;
+    } references[] = {{"accountreceive", "compactid", "compact", "compactid"},
+                      {"accountpayable", "compactid", "compact", "compactid"},
+                      {"compactfile", "compactid", "compact", "compactid"},
+                      {"compactfilepart", "fileid", "compactfile", "id"}};
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT conname FROM pg_constraint WHERE contype = 'f' AND "
+                          "connamespace = current_schema()::regnamespace"));
+    QStringList have, statements;
+    while (q.next())
+        have << q.value(0).toString();
+    for (const auto& r : references) {
+        const QString name =
+            QStringLiteral("%1_%2_ref").arg(QLatin1String(r.table), QLatin1String(r.column));
+        if (!have.contains(name))
+            statements << QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 FOREIGN KEY (%3) "
+                                         "REFERENCES %4 (%5) NOT VALID")
+                              .arg(QLatin1String(r.table), name, QLatin1String(r.column),
+                                   QLatin1String(r.parent), QLatin1String(r.parentKey));
+    }
+    return statements;
+}
+
+QString PostgresBackend::busyText() const {
+    return QStringLiteral("该记录正被其他操作员修改，暂时无法保存，请稍后再试。");
 }
 
 TextMatch::Condition PostgresBackend::like(const QString& column, const QString& pattern) const {

@@ -12,7 +12,10 @@ namespace {
 
 // A server that does not answer is reported after this many seconds, not after libpq's default
 // of waiting for ever.
-const QString ConnectTimeout = QStringLiteral("connect_timeout=5");
+// keepalives: a connection the network dropped is noticed within seconds, not hours
+const QString ConnectTimeout = QStringLiteral(
+    "connect_timeout=5;keepalives=1;keepalives_idle=5;keepalives_interval=2;keepalives_count=2");
+const int LockTimeoutMs = 4000;
 
 QString connectOptions(const ServerAddress& server) {
     return server.options.contains(QLatin1String("connect_timeout"))
@@ -87,6 +90,8 @@ void open(QSqlDatabase& db, const ServerAddress& server) {
                                                    db.lastError().driverText())));
     QSqlQuery q(db);
     q.exec(QStringLiteral("SET client_min_messages = warning"));
+    // a row another operator holds is waited for a few seconds, not for as long as he holds it
+    q.exec(QStringLiteral("SET lock_timeout = '%1ms'").arg(LockTimeoutMs));
     // the types and operators of the extensions, found after the register's own names
     q.exec(QStringLiteral("SELECT set_config('search_path', current_setting('search_path') || "
                           "', %1', false)")
@@ -126,6 +131,8 @@ DataError::Category meaning(const QString& sqlState) {
         return C::DuplicateKey;
     if (sqlState == QLatin1String("23502"))
         return C::MissingRequired;
+    if (sqlState == QLatin1String("23503"))
+        return C::Gone;
     if (sqlState == QLatin1String("40001") || sqlState == QLatin1String("40P01"))
         return C::Conflict;
     if (sqlState == QLatin1String("55P03"))

@@ -230,6 +230,14 @@ QStringList SqliteBackend::rowVersionStatements(const QString& table) const {
                 .arg(table, Schema::RowVersion)};
 }
 
+QStringList SqliteBackend::referenceStatements(QSqlDatabase&) const {
+    return {};
+}
+
+QString SqliteBackend::busyText() const {
+    return QStringLiteral("数据库正被其他程序使用，暂时无法保存，请稍后再试。");
+}
+
 TextMatch::Condition SqliteBackend::like(const QString& column, const QString& pattern) const {
     return {column + QStringLiteral(" LIKE ?"), {pattern}};
 }

@@ -37,6 +37,8 @@ public:
     std::unique_ptr<BackupCopy> backup(Database& db, const QString& target) const override;
 
     QStringList rowVersionStatements(const QString& table) const override;
+    QStringList referenceStatements(QSqlDatabase& db) const override;
+    QString busyText() const override;
 
     TextMatch::Condition like(const QString& column, const QString& pattern) const override;
     bool hasTextIndexTable(QSqlDatabase& db) const override;
