@@ -5,9 +5,8 @@
 
 #include <QSqlQuery>
 
-const QString RegisterWatch::StaleText =
-    QStringLiteral("列表可能不是最新的：保存或取消修改后将重新读取");
-const QString RegisterWatch::LostText = QStringLiteral("与数据库服务器的连接已断开，正在重新连接…");
+const QString RegisterWatch::StaleText = QStringLiteral("列表不是最新的：修改完成后重新读取");
+const QString RegisterWatch::LostText = QStringLiteral("与服务器的连接已断开，正在重新连接…");
 
 // A dropped connection is noticed within two looks.
 int RegisterWatch::periodMs = 2000;

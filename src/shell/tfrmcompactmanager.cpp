@@ -207,8 +207,8 @@ void TfrmCompactManager::buildStatusBar() {
         m_panels[i]->setFrameShadow(QFrame::Sunken);
         if (i < 2)
             m_panels[i]->setFixedWidth(i == 0 ? 400 : 150);
-        else
-            m_panels[i]->setMinimumWidth(50);
+        else // "共有  100000  条记录" beside the lists' state
+            m_panels[i]->setMinimumWidth(150);
         statusBar()->addWidget(m_panels[i], i == 2 ? 1 : 0);
     }
     m_linkPanel = new QLabel(statusBar());

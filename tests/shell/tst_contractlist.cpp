@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -54,6 +55,26 @@ QString title(DBGrid* grid, int section) {
 class TestContractList : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Lists that may be behind the register say so in a panel of their own, which goes once
+    // they are read again; the other panels keep their texts.
+    void stalePanel() {
+        ShellFixture f;
+        addPartners(f);
+        QVERIFY(f.start());
+        TfrmCompactManager& w = f.main();
+        QLabel* panel = w.findChild<QLabel*>(QStringLiteral("StatusPanel4"));
+        QVERIFY(panel && panel->isHidden());
+        f.dm().TBCompacter->edit();
+        f.dm().watch().markStale();
+        QCOMPARE(w.panelText(4), QStringLiteral("列表不是最新的：修改完成后重新读取"));
+        QVERIFY(panel->isVisible());
+        QCOMPARE(w.panelText(3), QStringLiteral("共有  5  条记录"));
+        f.dm().TBCompacter->cancel();
+        f.dm().watch().look();
+        QCOMPARE(w.panelText(4), QString());
+        QVERIFY(panel->isHidden());
+    }
+
     void tabLinks_data() {
         QTest::addColumn<int>("tab");
         QTest::addColumn<QStringList>("partners");
