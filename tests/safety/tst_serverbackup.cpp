@@ -110,6 +110,17 @@ private:
     QString m_name = QStringLiteral("listener-") + QUuid::createUuid().toString(QUuid::Id128);
 };
 
+// A register on the server, as pg_dump archives it.
+void dump(const QString& address, const QString& path) {
+    int code = -1;
+    run(QStringLiteral("pg_dump"),
+        {QStringLiteral("--format=custom"), QStringLiteral("--schema=public"),
+         QStringLiteral("--dbname=") + RegisterAddress::server(address)->database,
+         QStringLiteral("--file=") + path},
+        &code);
+    QCOMPARE(code, 0);
+}
+
 // An archive in the backup folder that is no usable backup of a register, by kind.
 void makeBadArchive(const QString& kind, const QString& path, const QString& good) {
     const QByteArray all = SafetyFixture::bytes(good);
@@ -132,14 +143,17 @@ void makeBadArchive(const QString& kind, const QString& path, const QString& goo
         const QString newer = TestServer::newRegister();
         for (const QString& statement : NewerRegister::statements(true))
             runOnServer(newer, statement);
-        int code = -1;
-        run(QStringLiteral("pg_dump"),
-            {QStringLiteral("--format=custom"), QStringLiteral("--schema=public"),
-             QStringLiteral("--dbname=") + RegisterAddress::server(newer)->database,
-             QStringLiteral("--file=") + path},
-            &code);
+        dump(newer, path);
         TestServer::drop(newer);
-        QCOMPARE(code, 0);
+    } else if (kind.startsWith(QLatin1String("foreign"))) {
+        // a register with an object of another program's, which a restore would run
+        const QString other = TestServer::newRegister();
+        runOnServer(other, kind == QLatin1String("foreign table")
+                               ? QStringLiteral("CREATE TABLE extra (x int)")
+                               : QStringLiteral("CREATE FUNCTION evil() RETURNS void "
+                                                "LANGUAGE sql AS 'DELETE FROM operator'"));
+        dump(other, path);
+        TestServer::drop(other);
     } else if (kind == QLatin1String("other database")) {
         int code = -1;
         run(QStringLiteral("pg_dump"),
@@ -283,6 +297,10 @@ private Q_SLOTS:
         QTest::newRow("other database")
             << "other database" << QStringLiteral("不是合同数据库（缺少 Compact）");
         QTest::newRow("newer version") << "newer version" << NewerRegister::told();
+        const QString foreign =
+            QStringLiteral("备份文件中含有合同数据库以外的对象（%1），不予恢复");
+        QTest::newRow("foreign table") << "foreign table" << foreign.arg("TABLE extra");
+        QTest::newRow("foreign function") << "foreign function" << foreign.arg("FUNCTION evil()");
     }
     void badArchives() {
         QFETCH(QString, kind);

@@ -27,6 +27,38 @@ QStringList connectionArguments(const ServerAddress& server) {
     return args;
 }
 
+// What a register's archive may hold: its own tables, views and functions by name, the
+// extensions it uses, and what belongs to those (indexes, keys, triggers, sequences, their
+// rows). Anything else would run on the operator's connection as the archive says: the
+// object, in words, or empty when it belongs.
+QString foreignObject(const QString& kind, const QString& name) {
+    static const QStringList owned{
+        QStringLiteral("TABLE DATA"),   QStringLiteral("INDEX"),
+        QStringLiteral("CONSTRAINT"),   QStringLiteral("FK CONSTRAINT"),
+        QStringLiteral("TRIGGER"),      QStringLiteral("SEQUENCE"),
+        QStringLiteral("SEQUENCE SET"), QStringLiteral("SEQUENCE OWNED BY"),
+        QStringLiteral("DEFAULT"),      QStringLiteral("SCHEMA"),
+        QStringLiteral("COMMENT"),      QStringLiteral("ENCODING"),
+        QStringLiteral("STDSTRINGS"),   QStringLiteral("SEARCHPATH")};
+    static const QStringList functions{QStringLiteral("qintara_notify"),
+                                       QStringLiteral("qintara_row_version")};
+    static const QStringList extensions{QStringLiteral("citext"), QStringLiteral("pg_trgm")};
+    static const QStringList ownTables{QStringLiteral("compactfile"),
+                                       QStringLiteral("compactfilepart"),
+                                       QStringLiteral("compacthistory"),
+                                       QStringLiteral("schemaversion"), QStringLiteral("stamptax")};
+    const auto among = [&name](const QStringList& names) {
+        return names.contains(name, Qt::CaseInsensitive);
+    };
+    const bool belongs =
+        owned.contains(kind) ||
+        (kind == QLatin1String("TABLE") && (among(Schema::requiredTables()) || among(ownTables))) ||
+        (kind == QLatin1String("VIEW") && among(Schema::requiredViews())) ||
+        (kind == QLatin1String("FUNCTION") && functions.contains(name.section(u'(', 0, 0))) ||
+        (kind == QLatin1String("EXTENSION") && among(extensions));
+    return belongs ? QString() : kind + u' ' + name;
+}
+
 } // namespace
 
 namespace ServerTools {
@@ -70,6 +102,23 @@ QString archiveReason(const QByteArray& errors) {
     return QStringLiteral("文件已损坏");
 }
 
+// The schema version the archive's register recorded, read from its rows alone; 0 when it
+// holds none.
+int archivedVersion(const QString& archive, const std::function<void()>& busy) {
+    QProcess process;
+    start(process, QStringLiteral("pg_restore"),
+          {QStringLiteral("--data-only"), QStringLiteral("--table=schemaversion"),
+           QStringLiteral("--file=-"), archive});
+    if (!finish(process, busy))
+        return 0;
+    // "COPY ... FROM stdin;", the version on a line of its own, "\."
+    const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].startsWith("COPY "))
+            return lines[i + 1].trimmed().toInt();
+    return 0;
+}
+
 Listing list(const QString& archive, const std::function<void()>& busy) {
     Listing listing;
     if (QFileInfo(archive).size() == 0) {
@@ -86,7 +135,7 @@ Listing list(const QString& archive, const std::function<void()>& busy) {
     }
     // "<id>; <catalog> <oid> <kind> <schema> <name> <owner>"
     static const QRegularExpression entry(
-        QStringLiteral("^\\d+; \\d+ \\d+ (TABLE DATA|TABLE|VIEW|SCHEMA) (\\S+) (\\S+)"));
+        QStringLiteral("^\\d+; \\d+ \\d+ ([A-Z]+(?: [A-Z]+)*) (\\S+) (\\S+)"));
     const QStringList lines =
         QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     QStringList schemas;
@@ -96,11 +145,20 @@ Listing list(const QString& archive, const std::function<void()>& busy) {
             continue;
         const QString kind = m.captured(1);
         const QString name = m.captured(3).toLower();
+        if (const QString foreign = foreignObject(kind, name); !foreign.isEmpty()) {
+            // a newer program's register is told as such, before what it added
+            listing.problem = Schema::newerProblem(archivedVersion(archive, busy));
+            if (listing.problem.isEmpty())
+                listing.problem =
+                    QStringLiteral("备份文件中含有合同数据库以外的对象（%1），不予恢复")
+                        .arg(foreign);
+            return listing;
+        }
         if (kind == QLatin1String("SCHEMA"))
             schemas << m.captured(3);
         else if (kind == QLatin1String("TABLE DATA"))
             listing.data << name;
-        else
+        else if (kind == QLatin1String("TABLE") || kind == QLatin1String("VIEW"))
             (kind == QLatin1String("VIEW") ? listing.views : listing.tables) << name;
         if (kind == QLatin1String("TABLE") && name == QLatin1String("compact"))
             listing.schema = m.captured(2);
