@@ -5,6 +5,7 @@
 #include "core/passwordhash.h"
 #include "dataset/dataset.h"
 #include "store/database.h"
+#include "store/postgres/archivestatements.h"
 #include "store/schema.h"
 
 #include <QFile>
@@ -454,6 +455,39 @@ private Q_SLOTS:
         QVERIFY(!dm.TBCompacter->post());
         QCOMPARE(f.scalar(QStringLiteral("SELECT 合同名称 FROM Compact")).toString(),
                  QStringLiteral("旧"));
+    }
+
+    // A restore runs an archive's script a statement at a time, and only statements of the
+    // kinds a register's archive holds: one hidden after another, or a transaction's end, is
+    // refused; a function's body stays whole.
+    void archiveStatements_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QList<bool>>("allowed");
+        QTest::newRow("settings") << QByteArray(
+                                         "SET lock_timeout = 0;\nSET client_encoding = 'UTF8';\n")
+                                  << QList<bool>{true, true};
+        QTest::newRow("table, then a commit")
+            << QByteArray("CREATE TABLE public.compact (\n    id integer\n);\nCOMMIT;\n")
+            << QList<bool>{true, false};
+        QTest::newRow("function body")
+            << QByteArray(
+                   "CREATE FUNCTION public.qintara_row_version() RETURNS trigger\n    LANGUAGE "
+                   "plpgsql\n"
+                   "    AS $$\nBEGIN\n    NEW.rowversion := OLD.rowversion + 1;\n    RETURN NEW;\n"
+                   "END\n$$;\n")
+            << QList<bool>{true};
+        QTest::newRow("other statements")
+            << QByteArray("DROP TABLE public.operator;\nSELECT pg_terminate_backend(1);\n"
+                          "SELECT pg_catalog.setval('public.compact_compactid_seq', 3, true);\n")
+            << QList<bool>{false, false, true};
+    }
+    void archiveStatements() {
+        QFETCH(QByteArray, text);
+        QFETCH(QList<bool>, allowed);
+        QList<bool> found;
+        for (const QByteArray& statement : ArchiveStatements::split(text))
+            found << ArchiveStatements::allowed(statement);
+        QCOMPARE(found, allowed);
     }
 
     // Checking a file never changes it: an older register stays without the index.

@@ -1,6 +1,7 @@
 #include "store/postgres/serverrestore.h"
 
 #include "core/dataerror.h"
+#include "store/postgres/archivestatements.h"
 #include "store/postgres/servercheck.h"
 #include "store/postgres/serverconnection.h"
 #include "store/postgres/serverschema.h"
@@ -58,6 +59,11 @@ public:
     void exec(const QByteArray& sql, const QString& why) {
         check(PQexec(m_conn, sql.constData()), why);
     }
+    // Runs exactly one statement: the server refuses a second one hidden in it.
+    void execOne(const QByteArray& statement, const QString& why) {
+        check(PQexecParams(m_conn, statement.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0),
+              why);
+    }
     void exec(const QString& sql, const QString& why) { exec(sql.toUtf8(), why); }
     QString value(const QString& sql, const QString& why) {
         PGresult* r = PQexec(m_conn, sql.toUtf8().constData());
@@ -69,7 +75,8 @@ public:
     }
 
     void beginCopy(const QByteArray& statement, const QString& why) {
-        PGresult* r = PQexec(m_conn, statement.constData());
+        PGresult* r =
+            PQexecParams(m_conn, statement.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
         if (PQresultStatus(r) == PGRES_COPY_IN)
             return PQclear(r);
         check(r, why);
@@ -178,10 +185,13 @@ private:
             m_rows.clear();
         }
     }
+    // One entry's text, a statement at a time, each of a kind a register's archive holds.
     void flush() {
-        if (m_pending.trimmed().isEmpty())
-            return m_pending.clear();
-        m_session.exec(m_pending, Failed);
+        for (const QByteArray& statement : ArchiveStatements::split(m_pending)) {
+            if (!ArchiveStatements::allowed(statement))
+                throw Refusal{QStringLiteral("备份文件中含有不允许执行的语句，不予恢复")};
+            m_session.execOne(statement, Failed);
+        }
         m_pending.clear();
     }
 
