@@ -9,7 +9,7 @@ const QString RegisterWatch::StaleText = QStringLiteral("列表不是最新的�
 const QString RegisterWatch::LostText = QStringLiteral("与服务器的连接已断开，正在重新连接…");
 
 // A dropped connection is noticed within two looks.
-int RegisterWatch::periodMs = 2000;
+int RegisterWatch::periodMs = 1000;
 
 RegisterWatch::RegisterWatch(Database& db, Lists& lists, QObject* parent)
     : QObject(parent), m_db(db), m_lists(lists) {
@@ -58,7 +58,11 @@ void RegisterWatch::readIfQuiet() {
     if (!m_stale || m_lost || m_lists.editing() || !m_db.idle())
         return;
     try {
-        m_lists.readAgain();
+        // one list at a time, so that the window answers between them
+        if (m_lists.readNext()) {
+            QMetaObject::invokeMethod(this, &RegisterWatch::readIfQuiet, Qt::QueuedConnection);
+            return;
+        }
         m_stale = false;
     } catch (const DataError&) {
         // stays stale: the next look tries again

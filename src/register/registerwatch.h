@@ -17,7 +17,9 @@ public:
         virtual ~Lists() = default;
         // A row being typed that a read would throw away.
         virtual bool editing() const = 0;
-        virtual void readAgain() = 0;
+        // Reads the next list again, the most looked-at first; false once every open list
+        // has been read since the last call that returned false.
+        virtual bool readNext() = 0;
     };
 
     static const QString StaleText;

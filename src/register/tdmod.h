@@ -167,7 +167,9 @@ private:
     void applyRestore();
     // RegisterWatch::Lists: the datasets a user types into, and every open list read again.
     bool editing() const override;
-    void readAgain() override;
+    bool readNext() override;
+    void markStale();
+    std::vector<Dataset*> m_toRead; // the lists a pass of readNext has still to read
     bool offerFreeNumber(Dataset& contracts);
     void lockContract(const QVariant& id);
     bool numberStored(const QString& number);

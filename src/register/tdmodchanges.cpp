@@ -7,6 +7,7 @@
 #include "register/moneyside.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 
@@ -72,7 +73,7 @@ void TDMod::listenForChanges() {
         try {
             applyChange(change);
         } catch (const DataError&) {
-            m_watch.markStale(); // read again once that loses nothing
+            markStale(); // read again once that loses nothing
         }
     };
     m_feed.listen();
@@ -83,7 +84,7 @@ void TDMod::listenForChanges() {
             updateReminderHorizon();
     };
     // the announcements missed while the connection was down are read back once it is up again
-    m_db.onReopened = [this] { m_watch.markStale(); };
+    m_db.onReopened = [this] { markStale(); };
     m_watch.start();
 }
 
@@ -94,15 +95,24 @@ bool TDMod::editing() const {
     return false;
 }
 
-void TDMod::readAgain() {
-    for (Dataset* ds : restoreOrder())
-        if (ds->isActive())
-            ds->refresh();
-    for (const MoneySide* side : MoneySide::both())
-        if (Dataset* reminders = this->*side->reminders; reminders->isActive())
-            reminders->refresh();
-    if (TBHTiXing->isActive())
-        TBHTiXing->refresh();
+// Every list is read again from the first, whatever a pass under way had read.
+void TDMod::markStale() {
+    m_toRead.clear();
+    m_watch.markStale();
+}
+
+bool TDMod::readNext() {
+    if (m_toRead.empty()) {
+        m_toRead = restoreOrder(); // the contract list first
+        for (const MoneySide* side : MoneySide::both())
+            m_toRead.push_back(this->*side->reminders);
+        m_toRead.push_back(TBHTiXing);
+        std::reverse(m_toRead.begin(), m_toRead.end());
+    }
+    if (Dataset* next = m_toRead.back(); next->isActive())
+        next->refresh(); // one that fails stays first for the next try
+    m_toRead.pop_back();
+    return !m_toRead.empty();
 }
 
 void TDMod::applyChange(const ChangeFeed::Change& change) {
@@ -216,13 +226,15 @@ QVariant TDMod::listedPartner(const QVariant& number) {
 // the lists are read again once it is saved or given up.
 void TDMod::applyRestore() {
     if (editing()) {
-        m_watch.markStale();
+        markStale();
         Dialogs::plain(QStringLiteral("其他操作员已从备份恢复了数据库。您正在修改的内容仍然保留，"
                                       "但已与数据库中的内容不一致，请核对后保存或取消。"));
         return;
     }
     for (Dataset* ds : restoreOrder())
         ds->cancel();
-    readAgain();
+    m_toRead.clear();
+    while (readNext()) {
+    }
     Dialogs::plain(QStringLiteral("其他操作员已从备份恢复了数据库，所有数据已重新读取。"));
 }

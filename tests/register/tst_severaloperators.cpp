@@ -211,7 +211,7 @@ private Q_SLOTS:
         TDMod& first = f.openModule();
         first.updateReminderHorizon();
         changeWhileBroken(f, first);
-        QCOMPARE(first.watch().text(), QString());
+        QTRY_COMPARE(first.watch().text(), QString());
         QVERIFY(first.TBCompacter->locate(Number, QStringLiteral("HT2")));
         QCOMPARE(first.TBCompacter->value(Name).toString(), QStringLiteral("断线时改"));
         QSqlQuery horizon(first.database().connection());
@@ -239,7 +239,7 @@ private Q_SLOTS:
         QCOMPARE(first.TBCompacter->value(Name).toString(), QStringLiteral("正在输入"));
         first.TBCompacter->cancel();
         first.watch().look();
-        QCOMPARE(first.watch().text(), QString());
+        QTRY_COMPARE(first.watch().text(), QString());
         QVERIFY(first.TBCompacter->locate(Number, QStringLiteral("HT2")));
         QCOMPARE(first.TBCompacter->value(Name).toString(), QStringLiteral("断线时改"));
     }
@@ -438,7 +438,7 @@ private Q_SLOTS:
         QCOMPARE(dm.watch().text(), RegisterWatch::StaleText);
         dm.TBCompacter->cancel();
         dm.watch().look();
-        QCOMPARE(dm.watch().text(), QString());
+        QTRY_COMPARE(dm.watch().text(), QString());
         QCOMPARE(dm.TBCompacter->recordCount(), 2);
         QVERIFY(!dm.TBCompacter->locate(Number, QStringLiteral("HT3")));
 

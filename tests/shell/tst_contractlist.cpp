@@ -71,7 +71,7 @@ private Q_SLOTS:
         QCOMPARE(w.panelText(3), QStringLiteral("共有  5  条记录"));
         f.dm().TBCompacter->cancel();
         f.dm().watch().look();
-        QCOMPARE(w.panelText(4), QString());
+        QTRY_COMPARE(w.panelText(4), QString());
         QVERIFY(panel->isHidden());
     }
 
