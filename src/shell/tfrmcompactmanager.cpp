@@ -13,7 +13,7 @@
 #include "platform/profilefile.h"
 #include "programexit.h"
 #include "register/tdmod.h"
-#include "store/registeraddress.h"
+#include "store/backend.h"
 #include "tcloseform.h"
 #include "tlogin.h"
 
@@ -246,8 +246,8 @@ int TfrmCompactManager::activeTab() const {
 }
 
 bool TfrmCompactManager::FormCreate() {
-    if (!RegisterAddress::isServer(Paths::registerAddress()) &&
-        !QFileInfo::exists(Paths::databaseFile())) {
+    if (const QString address = Paths::registerAddress();
+        !Backend::forAddress(address).exists(address)) {
         Dialogs::message(QStringLiteral("警告"),
                          QStringLiteral("无法连接至C:\\Zanbook\\Hestrel.mdb数据库"),
                          Dialogs::Icon::None, Dialogs::Button::Ok);

@@ -16,6 +16,7 @@
 
 class Database;
 class QSqlError;
+class StoreSchema;
 
 class Backend {
 public:
@@ -90,6 +91,8 @@ public:
     // Refuses (FileError) when the open register cannot be copied now.
     virtual std::unique_ptr<BackupCopy> backup(Database& db, const QString& target) const = 0;
 
+    // The register's tables, views and upgrades as this store writes them.
+    virtual const StoreSchema& schema() const = 0;
     // What gives a table the row version that the store raises on every change of a row
     // (Schema::RowVersion, 1 for a new row), for a table that has none yet.
     virtual QStringList rowVersionStatements(const QString& table) const = 0;
@@ -97,6 +100,13 @@ public:
     // lacks it; rows stored before stay as they are. Empty where one program at a time
     // writes the register and its own deletes hold the references.
     virtual QStringList referenceStatements(QSqlDatabase& db) const = 0;
+    // While it lives, what the connection deletes or overwrites is erased from the store's
+    // pages rather than merely freed; nothing where the user cannot copy those pages.
+    class ErasingWrites {
+    public:
+        virtual ~ErasingWrites() = default;
+    };
+    virtual std::unique_ptr<ErasingWrites> eraseFreedPages(QSqlDatabase& db) const = 0;
     // A row held by another session (or the whole file by another program), in words.
     virtual QString busyText() const = 0;
 

@@ -1,10 +1,11 @@
 #include "store/plainpasswords.h"
 
 #include "core/passwordhash.h"
+#include "store/backend.h"
 #include "store/database.h"
+#include "store/storeschema.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <utility>
 #include <vector>
 
@@ -20,9 +21,10 @@ using namespace PlainPasswords;
 namespace {
 
 bool hasHashColumn(QSqlDatabase& db) {
-    if (Database::onServer(db))
-        return true; // registers on a server are all made by this version
-    return db.record(QStringLiteral("Operator")).contains(HashColumn);
+    return Backend::of(db)
+        .schema()
+        .columnsOf(db, QStringLiteral("Operator"))
+        .contains(HashColumn, Qt::CaseInsensitive);
 }
 
 std::vector<std::pair<QVariant, QString>> plainPasswords(QSqlDatabase& db) {
@@ -33,11 +35,6 @@ std::vector<std::pair<QVariant, QString>> plainPasswords(QSqlDatabase& db) {
         while (q.next())
             rows.emplace_back(q.value(0), q.value(1).toString());
     return rows;
-}
-
-QString single(QSqlDatabase& db, const QString& sql) {
-    QSqlQuery q(db);
-    return q.exec(sql) && q.next() ? q.value(0).toString() : QStringLiteral("1");
 }
 
 bool store(QSqlDatabase& db, const std::vector<std::pair<QVariant, QString>>& rows) {
@@ -65,12 +62,8 @@ void hashAll(QSqlDatabase& db) {
     const auto rows = plainPasswords(db);
     if (rows.empty())
         return;
-    // the pages the texts leave are overwritten, not merely freed (a server keeps no such pages
-    // in a file the user can copy)
-    const bool file = !Database::onServer(db);
-    const QString secure = file ? single(db, QStringLiteral("PRAGMA secure_delete")) : QString();
-    if (file)
-        q.exec(QStringLiteral("PRAGMA secure_delete = ON"));
+    // the pages the texts leave are overwritten, not merely freed
+    const auto erasing = Backend::of(db).eraseFreedPages(db);
     try {
         // all or nothing, inside a bulk load's transaction or on its own
         Database::Savepoint savepoint(db);
@@ -78,8 +71,6 @@ void hashAll(QSqlDatabase& db) {
             savepoint.release();
     } catch (const DataError&) {
     }
-    if (file)
-        q.exec(QStringLiteral("PRAGMA secure_delete = ") + secure);
 }
 
 } // namespace PlainPasswords

@@ -22,6 +22,16 @@ const QStringList& optionalTables();
 // table; a check must not ask for them.
 const QHash<QString, QStringList>& columnsAddedOnOpen();
 
+// The instalment table of one side, which the two stores write alike but for their types.
+struct InstalmentColumns {
+    QString table;
+    QString dueDate;
+    QString due;
+    QString settled;
+    QString settledDate;
+};
+const QList<InstalmentColumns>& instalmentTables();
+
 // The partner totals of one side (the views 合同应收款表 and 合同应付款表): one row per partner
 // of the side or with instalments of the side, then one row for the instalments of contracts
 // whose partner number is empty or names no partner, "（无往来单位）". A contract's partner is
@@ -36,6 +46,13 @@ struct PartnerTotals {
     QString flag; // the partner's column that marks the side
 };
 const QList<PartnerTotals>& partnerTotals();
+// The instalment views and the partner totals, as the connection's store makes them: the views
+// a register of an earlier version may hold in an older form.
+struct View {
+    QString name;
+    QString statement;
+};
+QList<View> moneyViews(QSqlDatabase& db);
 // The name of the row for contracts without a listed partner.
 extern const QString NoPartner;
 

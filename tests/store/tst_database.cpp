@@ -439,6 +439,11 @@ private Q_SLOTS:
         f.addPartner(QStringLiteral("K1"), QStringLiteral("客户一"), true, false);
         f.addContract(QStringLiteral("HT1"), QStringLiteral("旧"), QStringLiteral("K1"),
                       QStringLiteral("收款"));
+        if (!TestServer::active()) { // the contract list's index of that version
+            f.exec(QStringLiteral("DROP INDEX Compact_List"));
+            f.exec(QStringLiteral(
+                "CREATE INDEX Compact_List ON Compact (CompactID, 合同编号, 合同名称, 合同金额)"));
+        }
         for (const QString& table : Schema::versionedTables()) {
             f.exec(
                 QStringLiteral("DROP TRIGGER %1_version%2")
@@ -448,6 +453,11 @@ private Q_SLOTS:
         TDMod& dm = f.openModule();
         for (const QString& table : Schema::versionedTables())
             QCOMPARE(f.count(table, QStringLiteral("RowVersion IS NULL")), 0);
+        if (!TestServer::active()) // the list is read from the index, its version too
+            QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) FROM pragma_index_info('Compact_List') "
+                                             "WHERE name = 'RowVersion'"))
+                         .toInt(),
+                     1);
         QVERIFY(dm.TBCompacter->locate(QStringLiteral("合同编号"), QStringLiteral("HT1")));
         dm.TBCompacter->edit();
         dm.TBCompacter->fieldByName(QStringLiteral("合同名称"))->setValue(QStringLiteral("我的"));

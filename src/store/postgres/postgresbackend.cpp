@@ -1,5 +1,6 @@
 #include "store/postgres/postgresbackend.h"
 
+#include "store/postgres/postgresschema.h"
 #include "store/postgres/serverbackup.h"
 #include "store/postgres/serverconnection.h"
 #include "store/postgres/serverrows.h"
@@ -153,6 +154,11 @@ bool PostgresBackend::readRows(const QSqlDatabase& db, const QString& sql,
     return ServerRows::read(db, sql, binds, columns, wanted);
 }
 
+const StoreSchema& PostgresBackend::schema() const {
+    static const PostgresSchema schema;
+    return schema;
+}
+
 QStringList PostgresBackend::rowVersionStatements(const QString& table) const {
     const QString name = table.toLower();
     const QString column = Schema::RowVersion.toLower();
@@ -196,6 +202,11 @@ QStringList PostgresBackend::referenceStatements(QSqlDatabase& db) const {
                                    QLatin1String(r.parent), QLatin1String(r.parentKey));
     }
     return statements;
+}
+
+// The server keeps no pages in a file the user can copy.
+std::unique_ptr<Backend::ErasingWrites> PostgresBackend::eraseFreedPages(QSqlDatabase&) const {
+    return std::make_unique<ErasingWrites>();
 }
 
 QString PostgresBackend::busyText() const {

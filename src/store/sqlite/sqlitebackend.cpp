@@ -4,11 +4,13 @@
 #include "store/schema.h"
 #include "store/sqldialect.h"
 #include "store/sqlite/sqlitereason.h"
+#include "store/sqlite/sqliteschema.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <memory>
 #include <sqlite3.h>
 
@@ -222,6 +224,11 @@ bool SqliteBackend::readRows(const QSqlDatabase& db, const QString& sql, const Q
 }
 
 // Recursive triggers are off: the trigger's own update raises nothing more.
+const StoreSchema& SqliteBackend::schema() const {
+    static const SqliteSchema schema;
+    return schema;
+}
+
 QStringList SqliteBackend::rowVersionStatements(const QString& table) const {
     return {QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER NOT NULL DEFAULT 1")
                 .arg(table, Schema::RowVersion),
@@ -232,6 +239,32 @@ QStringList SqliteBackend::rowVersionStatements(const QString& table) const {
 
 QStringList SqliteBackend::referenceStatements(QSqlDatabase&) const {
     return {};
+}
+
+namespace {
+
+class SecureDelete : public Backend::ErasingWrites {
+public:
+    explicit SecureDelete(QSqlDatabase& db) : m_db(db) {
+        QSqlQuery q(m_db);
+        if (q.exec(QStringLiteral("PRAGMA secure_delete")) && q.next())
+            m_before = q.value(0).toString();
+        q.exec(QStringLiteral("PRAGMA secure_delete = ON"));
+    }
+    ~SecureDelete() override {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("PRAGMA secure_delete = ") + m_before);
+    }
+
+private:
+    QSqlDatabase& m_db;
+    QString m_before = QStringLiteral("1");
+};
+
+} // namespace
+
+std::unique_ptr<Backend::ErasingWrites> SqliteBackend::eraseFreedPages(QSqlDatabase& db) const {
+    return std::make_unique<SecureDelete>(db);
 }
 
 QString SqliteBackend::busyText() const {

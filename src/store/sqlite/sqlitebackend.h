@@ -36,8 +36,10 @@ public:
 
     std::unique_ptr<BackupCopy> backup(Database& db, const QString& target) const override;
 
+    const StoreSchema& schema() const override;
     QStringList rowVersionStatements(const QString& table) const override;
     QStringList referenceStatements(QSqlDatabase& db) const override;
+    std::unique_ptr<ErasingWrites> eraseFreedPages(QSqlDatabase& db) const override;
     QString busyText() const override;
 
     TextMatch::Condition like(const QString& column, const QString& pattern) const override;
