@@ -249,18 +249,75 @@ void reconnectCatchup() {
     print("reconnect_catchup_s", double(t.nsecsElapsed()) / 1e9, 2);
 }
 
-// Eight savers; every acknowledged save adds one unit to a contract's amount, so the amount
-// tells whether any acknowledged save was lost.
-void concurrentSaves(const Context& ctx) {
-    Database db;
-    db.open(Url);
-    std::map<qlonglong, qlonglong> before;
-    QSqlQuery q = db.prepare(QStringLiteral("SELECT CompactID, coalesce(合同金额, 0) FROM Compact "
+// What the savers change on a shared contract: each acknowledged save adds a unit to the
+// amount, a day to the end date (from BaseDay when it has none), or its own token to the text,
+// so the final row tells whether any acknowledged save was lost.
+const QDate BaseDay(2000, 1, 1);
+
+struct Shared {
+    qlonglong amount = 0;
+    QDate due;
+    QString text;
+
+    qint64 days() const { return (due.isValid() ? due : BaseDay).toJulianDay(); }
+};
+
+std::map<qlonglong, Shared> readShared(Database& db) {
+    QSqlQuery q = db.prepare(QStringLiteral("SELECT CompactID, coalesce(合同金额, 0), 截止日期, "
+                                            "coalesce(合同内容, '') FROM Compact "
                                             "ORDER BY CompactID LIMIT %1")
                                  .arg(SharedContracts));
     Database::exec(q);
+    std::map<qlonglong, Shared> rows;
     while (q.next())
-        before[q.value(0).toLongLong()] = q.value(1).toLongLong();
+        rows[q.value(0).toLongLong()] = {q.value(1).toLongLong(), q.value(2).toDate(),
+                                         q.value(3).toString()};
+    return rows;
+}
+
+// What the savers report they saved.
+struct Acked {
+    std::map<qlonglong, qlonglong> units, days;
+    std::map<qlonglong, QStringList> tokens;
+    qlonglong total = 0, refused = 0;
+
+    void read(const QByteArray& output) {
+        for (const QByteArray& line : output.split('\n')) {
+            const QList<QByteArray> w = line.split(' ');
+            if (w.size() == 4 && w[0] == "acked") {
+                const qlonglong id = w[1].toLongLong();
+                ++total;
+                if (w[2] == "amount")
+                    ++units[id];
+                else if (w[2] == "due")
+                    ++days[id];
+                else
+                    tokens[id] << QString::fromUtf8(w[3]);
+            } else if (w.size() == 2 && w[0] == "refused") {
+                refused += w[1].toLongLong();
+            }
+        }
+    }
+    // Acknowledged saves whose value is not in the final row.
+    qlonglong lost(const std::map<qlonglong, Shared>& before,
+                   const std::map<qlonglong, Shared>& after) {
+        qlonglong n = 0;
+        for (const auto& [id, row] : after) {
+            const Shared& was = before.at(id);
+            n += std::llabs(row.amount - was.amount - units[id]);
+            n += std::llabs(row.days() - was.days() - days[id]);
+            for (const QString& token : tokens[id])
+                n += row.text.contains(token) ? 0 : 1;
+        }
+        return n;
+    }
+};
+
+// Eight savers change the amounts, end dates and texts of the same contracts at once.
+void concurrentSaves(const Context& ctx) {
+    Database db;
+    db.open(Url);
+    const std::map<qlonglong, Shared> before = readShared(db);
     std::vector<std::unique_ptr<QProcess>> savers;
     QElapsedTimer t;
     t.start();
@@ -269,35 +326,20 @@ void concurrentSaves(const Context& ctx) {
         savers.back()->start(QCoreApplication::applicationFilePath(),
                              {ctx.db, QStringLiteral("server-saver"), QString::number(i + 1)});
     }
-    std::map<qlonglong, qlonglong> acked;
-    qlonglong refused = 0, total = 0;
+    Acked acked;
     for (auto& p : savers) {
         finish(*p, QStringLiteral("a saver"));
-        for (const QByteArray& line : p->readAllStandardOutput().split('\n')) {
-            const QList<QByteArray> w = line.split(' ');
-            if (w.size() == 3 && w[0] == "acked") {
-                acked[w[1].toLongLong()] += w[2].toLongLong();
-                total += w[2].toLongLong();
-            } else if (w.size() == 2 && w[0] == "refused") {
-                refused += w[1].toLongLong();
-            }
-        }
+        acked.read(p->readAllStandardOutput());
     }
     const double wall = double(t.nsecsElapsed()) / 1e9;
-    q = db.prepare(QStringLiteral("SELECT CompactID, coalesce(合同金额, 0) FROM Compact "
-                                  "ORDER BY CompactID LIMIT %1")
-                       .arg(SharedContracts));
-    Database::exec(q);
-    qlonglong lost = 0;
-    while (q.next()) {
-        const qlonglong id = q.value(0).toLongLong();
-        lost += std::llabs(q.value(1).toLongLong() - before[id] - acked[id]);
-    }
-    note(QStringLiteral("%1 saves acknowledged, %2 refused as conflicts").arg(total).arg(refused));
-    if (total + refused != qlonglong(Savers) * SavesEach)
+    const qlonglong lost = acked.lost(before, readShared(db));
+    note(QStringLiteral("%1 saves acknowledged, %2 refused as conflicts")
+             .arg(acked.total)
+             .arg(acked.refused));
+    if (acked.total + acked.refused != qlonglong(Savers) * SavesEach)
         fail(QStringLiteral("saves neither acknowledged nor refused"));
     std::printf("lost_updates: %lld\n", lost);
-    print("saves_per_s", double(total) / wall, 1);
+    print("saves_per_s", double(acked.total) / wall, 1);
 }
 
 } // namespace
@@ -309,29 +351,49 @@ void runServerSaver(int seed) {
     db.open(Url);
     Dataset ds(db, QStringLiteral("saver"));
     ds.setTable(QStringLiteral("Compact"), QStringLiteral("CompactID"));
-    FieldDef key, money;
-    key.name = QStringLiteral("CompactID");
-    key.type = FieldType::AutoInc;
-    key.readOnly = true;
-    money.name = QStringLiteral("合同金额");
-    money.type = FieldType::Currency;
-    ds.addField(key);
-    ds.addField(money);
+    const std::pair<const char*, FieldType> fields[] = {{"CompactID", FieldType::AutoInc},
+                                                        {"合同金额", FieldType::Currency},
+                                                        {"截止日期", FieldType::DateTime},
+                                                        {"合同内容", FieldType::Memo}};
+    for (const auto& [name, type] : fields) {
+        FieldDef def;
+        def.name = QString::fromUtf8(name);
+        def.type = type;
+        def.readOnly = type == FieldType::AutoInc;
+        ds.addField(def);
+    }
     ds.open();
     std::mt19937 random(seed);
-    std::map<qlonglong, qlonglong> acked;
     int refused = 0;
     Field* amount = ds.fieldByName(QStringLiteral("合同金额"));
+    Field* due = ds.fieldByName(QStringLiteral("截止日期"));
+    Field* text = ds.fieldByName(QStringLiteral("合同内容"));
     for (int i = 0; i < SavesEach; ++i) {
         // the first contracts in key order, shared by every saver
         ds.setRecNo(1 + int(random() % unsigned(std::min(ds.recordCount(), SharedContracts))));
         const qlonglong id = ds.value(QStringLiteral("CompactID")).toLongLong();
         ds.edit();
-        amount->setValue(
-            QVariant::fromValue(Currency::fromUnits(amount->asCurrency().units() + 1)));
+        QString acked;
+        switch (random() % 3) {
+        case 0:
+            amount->setValue(
+                QVariant::fromValue(Currency::fromUnits(amount->asCurrency().units() + 1)));
+            acked = QStringLiteral("amount 1");
+            break;
+        case 1: {
+            const QDate day = due->isNull() ? BaseDay : due->asDateTime().date();
+            due->setValue(QDateTime(day.addDays(1), QTime()));
+            acked = QStringLiteral("due 1");
+            break;
+        }
+        default:
+            const QString token = QStringLiteral("[%1.%2]").arg(seed).arg(i);
+            text->setValue(text->asString() + token);
+            acked = QStringLiteral("text ") + token;
+        }
         try {
             ds.post();
-            ++acked[id];
+            std::printf("acked %lld %s\n", id, qPrintable(acked));
         } catch (const DataError& e) {
             if (e.category() != DataError::Category::Conflict)
                 fail(QStringLiteral("a save failed: %1").arg(e.text()));
@@ -340,8 +402,6 @@ void runServerSaver(int seed) {
             ds.refresh();
         }
     }
-    for (const auto& [id, n] : acked)
-        std::printf("acked %lld %lld\n", id, n);
     std::printf("refused %d\n", refused);
 }
 

@@ -1,5 +1,6 @@
 #include "register/registerrestore.h"
 
+#include "platform/offthread.h"
 #include "register/tdmod.h"
 #include "store/postgres/serverrestore.h"
 #include "store/sqlite/registercheck.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QUuid>
 #include <cerrno>
 
@@ -129,7 +131,13 @@ void RegisterRestore::runOnServer(const QString& picked) {
     const QString live = m_dm.database().path();
     if (Database::inTransaction(m_dm.database().connection()))
         throw Refused(QStringLiteral("数据库正在写入，请稍后再试"));
-    if (const QString why = ServerRestore::run(live, picked, [this] { busy(); }); !why.isEmpty())
+    // on a connection and a thread of its own: the window answers however long a statement
+    // of the archive keeps the server busy, and reads nothing of the register meanwhile
+    m_dm.holdChanges(true);
+    const auto release = qScopeGuard([this] { m_dm.holdChanges(false); });
+    const QString why = OffThread::run(
+        [&live, &picked] { return ServerRestore::run(live, picked, {}); }, [this] { busy(); });
+    if (!why.isEmpty())
         throw Refused(why);
     reached(Step::Swapped);
     const std::vector<Dataset*> open = openDatasets();

@@ -41,7 +41,7 @@ void RegisterWatch::look() {
 
 // A statement of its own also hands on the announcements that came meanwhile. One that
 // fails has found the connection dropped; asking for the connection again opens it anew,
-// which marks the lists stale (Database::onReopened).
+// which marks the lists stale (Database::Watcher::reopened).
 bool RegisterWatch::connectionStands() {
     try {
         QSqlQuery ping(m_db.connection());

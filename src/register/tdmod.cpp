@@ -208,6 +208,8 @@ void TDMod::defineMasterData() {
     TBOperator->onPostError = [](Dataset&, const DataError& e) {
         if (e.category() == DataError::Category::DuplicateKey)
             Dialogs::plain(QStringLiteral("用户名称不可重名!"));
+        else if (e.isConflict() || e.category() == DataError::Category::Busy)
+            Dialogs::plain(e.text()); // another operator's doing: worded as on the other lists
         else
             Dialogs::message(QStringLiteral("错误提示"), e.text(), Dialogs::Icon::None,
                              Dialogs::Button::Ok);

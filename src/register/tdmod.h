@@ -15,7 +15,7 @@
 class ProfileFile;
 struct MoneySide;
 
-class TDMod : public QObject, private RegisterWatch::Lists {
+class TDMod : public QObject, private RegisterWatch::Lists, private Database::Watcher {
     Q_OBJECT
 public:
     // Connects to the register and opens every dataset except those over the instalment views
@@ -35,6 +35,9 @@ public:
     // search query only while it is open on its SQL; the reminder queries are opened by the
     // reminders themselves.
     std::vector<Dataset*> restoreOrder() const;
+    // While true, other programs' changes are not read in but leave the lists stale: this
+    // program's restore holds the register, and a read would wait for it.
+    void holdChanges(bool held) { m_changesHeld = held; }
 
     // The datasets over the instalment views hold a million rows on a large register that the
     // first window does not show: they are read when a window first needs them. Opens a closed
@@ -165,11 +168,16 @@ private:
     // A contract's partner number, when the contract list holds the contract.
     std::optional<QVariant> heldPartner(const QVariant& contract) const;
     void applyRestore();
+    void changeAnnounced(const ChangeFeed::Change& change);
+    // Database::Watcher
+    void connected() override;
+    void reopened() override;
     // RegisterWatch::Lists: the datasets a user types into, and every open list read again.
     bool editing() const override;
     bool readNext() override;
     void markStale();
     std::vector<Dataset*> m_toRead; // the lists a pass of readNext has still to read
+    bool m_changesHeld = false;
     bool offerFreeNumber(Dataset& contracts);
     void lockContract(const QVariant& id);
     bool numberStored(const QString& number);

@@ -69,26 +69,38 @@ QString TDMod::contractConflictText(const QVariant& id, const QString& number, c
 }
 
 void TDMod::listenForChanges() {
-    m_feed.onChange = [this](const ChangeFeed::Change& change) {
-        try {
-            applyChange(change);
-        } catch (const DataError&) {
-            markStale(); // read again once that loses nothing
-        }
-    };
+    connect(&m_feed, &ChangeFeed::changed, this, &TDMod::changeAnnounced);
     m_feed.listen();
-    // what lives in a session goes with it: made again on every connection
-    m_db.onConnected = [this] {
-        m_feed.listen();
-        if (m_horizonMade)
-            updateReminderHorizon();
-    };
-    // the announcements missed while the connection was down are read back once it is up again
-    m_db.onReopened = [this] { markStale(); };
+    m_db.setWatcher(this);
     m_watch.start();
 }
 
+void TDMod::changeAnnounced(const ChangeFeed::Change& change) {
+    if (m_changesHeld)
+        return markStale();
+    try {
+        applyChange(change);
+    } catch (const DataError&) {
+        markStale(); // read again once that loses nothing
+    }
+}
+
+// What lives in a session goes with it: made again on every connection.
+void TDMod::connected() {
+    m_feed.listen();
+    if (m_horizonMade)
+        updateReminderHorizon();
+}
+
+// The announcements missed while the connection was down are read back once it is up again.
+void TDMod::reopened() {
+    markStale();
+}
+
+// Changes held count as an edit: the lists wait to be read.
 bool TDMod::editing() const {
+    if (m_changesHeld)
+        return true;
     for (const Dataset* ds : {TBCompacter, TBSKJiLu, TBFKJiLu, TBServer, TBDepartment, TBOperator})
         if (ds->isEditing())
             return true;

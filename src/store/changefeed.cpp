@@ -39,8 +39,8 @@ std::optional<ChangeFeed::Change> ChangeFeed::parse(const QString& payload) {
 // The program's own writes are in its rows already.
 void ChangeFeed::received(const QString& name, QSqlDriver::NotificationSource source,
                           const QVariant& payload) {
-    if (name != ServerSchema::ChangeChannel || source == QSqlDriver::SelfSource || !onChange)
+    if (name != ServerSchema::ChangeChannel || source == QSqlDriver::SelfSource)
         return;
     if (const auto change = parse(payload.toString()))
-        onChange(*change);
+        Q_EMIT changed(*change);
 }

@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QSqlDriver>
 #include <QVariant>
-#include <functional>
 #include <optional>
 
 class Database;
@@ -26,8 +25,9 @@ public:
     void listen();
     static std::optional<Change> parse(const QString& payload);
 
-    // Runs for every change another program made.
-    std::function<void(const Change&)> onChange;
+Q_SIGNALS:
+    // Every change another program made.
+    void changed(const ChangeFeed::Change& change);
 
 private:
     void received(const QString& name, QSqlDriver::NotificationSource source,

@@ -67,8 +67,8 @@ void Database::open(const QString& path) {
     Schema::upgrade(m_db);
     PlainPasswords::hashAll(m_db);
     Schema::recordVersion(m_db);
-    if (onConnected)
-        onConnected();
+    if (m_watcher)
+        m_watcher->connected();
 }
 
 void Database::openVerified(const QString& path) {
@@ -186,10 +186,10 @@ void Database::reopenIfLost() {
         throw;
     }
     m_reopening = false;
-    if (onConnected)
-        onConnected();
-    if (onReopened)
-        onReopened();
+    if (m_watcher) {
+        m_watcher->connected();
+        m_watcher->reopened();
+    }
 }
 
 bool Database::idle() const {

@@ -6,7 +6,6 @@
 
 #include <QSqlDatabase>
 #include <QString>
-#include <functional>
 
 class QSqlQuery;
 
@@ -37,11 +36,17 @@ public:
 
     // The connection, opened anew first when the server dropped it.
     QSqlDatabase& connection();
-    // Runs after every connection made (opened, opened anew, or after a restore): what lives
-    // in a session (listening, temporary tables) is made again on it.
-    std::function<void()> onConnected;
-    // Runs after a dropped connection was opened anew: what happened meanwhile was missed.
-    std::function<void()> onReopened;
+    // What the connection's user does as it is made.
+    class Watcher {
+    public:
+        virtual ~Watcher() = default;
+        // After every connection made (opened, opened anew, or after a restore): what lives
+        // in a session (listening, temporary tables) is made again on it.
+        virtual void connected() = 0;
+        // After a dropped connection was opened anew: what happened meanwhile was missed.
+        virtual void reopened() = 0;
+    };
+    void setWatcher(Watcher* watcher) { m_watcher = watcher; }
     // No write of this program is under way on the connection (a lost one has none left).
     bool idle() const;
     // Whether other programs write the register too and it announces their changes.
@@ -119,4 +124,5 @@ private:
     QString m_connectionName;
     QString m_path;
     bool m_reopening = false;
+    Watcher* m_watcher = nullptr;
 };

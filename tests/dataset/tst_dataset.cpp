@@ -400,6 +400,8 @@ private Q_SLOTS:
             told << e.text();
         }
         told << f.dialogs().texts();
+        for (const Dialogs::Message& m : f.dialogs().shown) // one caption, whatever the list
+            QCOMPARE(m.caption, Dialogs::programTitle());
         if (!ourDelete) {
             QCOMPARE(ds->state(), DatasetState::Edit);
             QCOMPARE(ds->fieldByName(column)->value(), typedValue);

@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTest>
+#include <map>
+#include <random>
 
 namespace {
 
@@ -61,6 +63,44 @@ void changeWhileBroken(RegisterFixture& f, TDMod& dm) {
     dm.watch().look();
     QCoreApplication::processEvents();
 }
+
+// What the walk of two programs keeps of a contract: the fields it changes.
+struct Kept {
+    QString name;
+    qlonglong units = 0;
+    QString day; // yyyy-MM-dd, empty for none
+    QString text;
+    bool operator==(const Kept&) const = default;
+};
+using Register = std::map<QString, Kept>;
+
+QString dayOf(const QVariant& value) {
+    return value.isNull() ? QString() : RegisterFixture::asStored(value).toString().left(10);
+}
+
+Register readRegister(TDMod& dm) {
+    QSqlQuery q(dm.database().connection());
+    q.exec(QStringLiteral("SELECT 合同编号, 合同名称, 合同金额, 截止日期, 合同内容 FROM Compact"));
+    Register rows;
+    while (q.next())
+        rows[q.value(0).toString()] = {q.value(1).toString(), q.value(2).toLongLong(),
+                                       dayOf(q.value(3)), q.value(4).toString()};
+    return rows;
+}
+
+Kept shown(const Dataset* list) {
+    return {list->value(Name).toString(),
+            list->fieldByName(QStringLiteral("合同金额"))->asCurrency().units(),
+            dayOf(list->value(QStringLiteral("截止日期"))),
+            list->value(QStringLiteral("合同内容")).toString()};
+}
+
+// One program of the walk: its list, and the edit it has under way.
+struct Desk {
+    TDMod& dm;
+    QString field; // the field being typed into, empty when none
+    QVariant typed;
+};
 
 } // namespace
 
@@ -477,6 +517,88 @@ private Q_SLOTS:
         settle(first);
         QCOMPARE(first.TBCompacter->storedValue(keyOf(f, QStringLiteral("HT2")), Name).toString(),
                  QStringLiteral("另一位"));
+    }
+
+    // Two programs take turns at random on the same contracts, each with a list that may be
+    // out of date: an edit begun on one and saved a few steps later, contracts added and
+    // deleted, lists read again. After every step the register holds exactly what the saves
+    // reported done left, and a refused save kept what was typed. Seeded, so that a failure
+    // can be replayed (QINTARA_WALK_SEED).
+    void randomWalkOfTwoPrograms() {
+        const uint seed = qEnvironmentVariableIsSet("QINTARA_WALK_SEED")
+                              ? qEnvironmentVariableIntValue("QINTARA_WALK_SEED")
+                              : 20261213u;
+        std::mt19937 random(seed);
+        const auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+        RegisterFixture f;
+        fill(f);
+        TDMod& first = f.openModule();
+        TDMod second(f.databasePath());
+        Desk desks[] = {{first, {}, {}}, {second, {}, {}}};
+        Register oracle = readRegister(first);
+        const QStringList fields{Name, QStringLiteral("合同金额"), QStringLiteral("截止日期"),
+                                 QStringLiteral("合同内容")};
+        int saved = 0, refused = 0, deleted = 0;
+        for (int step = 0; step < 160; ++step) {
+            const QString at = QStringLiteral("seed %1, step %2").arg(seed).arg(step);
+            Desk& desk = desks[pick(2)];
+            Dataset* list = desk.dm.TBCompacter;
+            const int dialogs = f.dialogs().count();
+            if (!desk.field.isEmpty()) { // the edit under way is saved
+                const QString number = list->value(Number).toString();
+                if (list->post()) {
+                    QVERIFY2(f.dialogs().count() == dialogs, qPrintable(at));
+                    oracle[number] = shown(list);
+                    ++saved;
+                } else {
+                    QVERIFY2(f.dialogs().count() == dialogs + 1, qPrintable(at));
+                    QVERIFY2(f.dialogs().last().text.startsWith(
+                                 QStringLiteral("合同“%1”已被其他操作员").arg(number)),
+                             qPrintable(at + f.dialogs().last().text));
+                    QVERIFY2(list->state() == DatasetState::Edit, qPrintable(at));
+                    QVERIFY2(list->fieldByName(desk.field)->value() == desk.typed, qPrintable(at));
+                    list->cancel();
+                    list->refresh();
+                    ++refused;
+                }
+                desk.field.clear();
+            } else if (const int what = pick(6); what == 0) { // a contract added
+                list->append();
+                list->fieldByName(Number)->setValue(QStringLiteral("W%1").arg(step));
+                list->fieldByName(QStringLiteral("SCNum"))->setValue(QStringLiteral("P1"));
+                QVERIFY2(list->post(), qPrintable(at));
+                oracle[list->value(Number).toString()] = shown(list);
+            } else if (what == 1 && !list->isEmpty()) { // the contract shown deleted
+                list->setRecNo(1 + pick(list->recordCount()));
+                const QString number = list->value(Number).toString();
+                desk.dm.deleteContract();
+                if (f.dialogs().count() == dialogs)
+                    deleted += int(oracle.erase(number));
+                else
+                    QVERIFY2(f.dialogs().last().text.startsWith(
+                                 QStringLiteral("合同“%1”已被其他操作员").arg(number)),
+                             qPrintable(at + f.dialogs().last().text));
+            } else if (what == 2) { // the list read again, or brought up to date
+                settle(desk.dm);
+                list->refresh();
+            } else if (!list->isEmpty()) { // an edit begun, saved at the desk's next turn
+                list->setRecNo(1 + pick(list->recordCount()));
+                desk.field = fields[pick(fields.size())];
+                const QVariant value =
+                    desk.field == Name ? QVariant(QStringLiteral("名称%1").arg(step))
+                    : desk.field == fields[1]
+                        ? QVariant::fromValue(Currency::fromUnits(qlonglong(pick(1000)) * 100))
+                    : desk.field == fields[2]
+                        ? QVariant(QDateTime(QDate(2027, 1, 1).addDays(pick(300)), QTime()))
+                        : QVariant(QStringLiteral("内容%1").arg(step));
+                list->edit();
+                list->fieldByName(desk.field)->setValue(value);
+                desk.typed = list->fieldByName(desk.field)->value();
+            }
+            QVERIFY2(readRegister(first) == oracle, qPrintable(at));
+        }
+        // the walk met every outcome
+        QVERIFY(saved > 0 && refused > 0 && deleted > 0);
     }
 
     // The link breaks as the server commits a change: the next save of it meets the change

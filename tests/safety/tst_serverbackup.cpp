@@ -8,6 +8,7 @@
 #include "safetyfixture.h"
 #include "shell/appcontext.h"
 #include "shell/tlogin.h"
+#include "store/database.h"
 #include "store/postgres/serverconnection.h"
 #include "store/registeraddress.h"
 
@@ -18,6 +19,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 
 namespace {
@@ -262,6 +264,30 @@ private Q_SLOTS:
         QVERIFY(other.TBCompacter->post());
         QTRY_VERIFY(c->locate(QStringLiteral("合同编号"), QStringLiteral("HT-002")) &&
                     c->value(QStringLiteral("合同名称")).toString() == QStringLiteral("恢复后改"));
+    }
+
+    // The restore waits on another operator's read of the contracts: the window keeps
+    // answering meanwhile (here, what ends that read), and the restore then goes through.
+    void windowAnswersWhileTheServerWaits() {
+        SafetyFixture f;
+        f.addContracts();
+        backupThenChange(f);
+        Database other;
+        other.open(f.databasePath());
+        other.transaction();
+        QSqlQuery read(other.connection());
+        QVERIFY(read.exec(QStringLiteral("SELECT count(*) FROM Compact")));
+        int ticks = 0;
+        QTimer answering;
+        QObject::connect(&answering, &QTimer::timeout, [&] {
+            if (++ticks == 5)
+                other.commit();
+        });
+        answering.start(50);
+        QVERIFY(!f.restoreFile(QStringLiteral("Hestrel20240506.mdb")));
+        QVERIFY(ticks >= 5);
+        QCOMPARE(f.dialogs().texts(), QStringList(QStringLiteral("数据已成功恢复！")));
+        QCOMPARE(f.contractsShown(), Restored);
     }
 
     // A register made when the extensions lived in its own schema has them moved out of it when
