@@ -360,6 +360,7 @@ void runServerSaver(int seed) {
         def.name = QString::fromUtf8(name);
         def.type = type;
         def.readOnly = type == FieldType::AutoInc;
+        def.onDemand = type == FieldType::Memo; // as the contract list: a text for the row shown
         ds.addField(def);
     }
     ds.open();
