@@ -2,13 +2,13 @@
 
 #include "platform/dialogs.h"
 #include "platform/paths.h"
-#include "register/registerrestore.h"
 #include "store/registerbackup.h"
+#include "store/sqlite/fileswap.h"
 #include "store/sqlite/registerlock.h"
 
 namespace {
 
-using Recovered = RegisterRestore::Recovered;
+using Recovered = FileSwap::Recovered;
 
 QString toldAfter(Recovered outcome) {
     switch (outcome) {
@@ -45,7 +45,7 @@ bool prepare(RegisterLock& lock) {
         return false;
     }
     // a restore stopped half-way is finished or undone before anything looks at the register
-    if (const QString told = toldAfter(RegisterRestore::recover(live)); !told.isEmpty())
+    if (const QString told = toldAfter(FileSwap::recover(live)); !told.isEmpty())
         Dialogs::message(QStringLiteral("数据恢复"), told, Dialogs::Icon::Information,
                          Dialogs::Button::Ok);
     RegisterBackup::removeLeftovers(Paths::backupFolder());

@@ -6,6 +6,7 @@
 #include "core/dataerror.h"
 #include "dataset/columnstore.h"
 #include "platform/durablefile.h"
+#include "store/registerswap.h"
 #include "store/textmatch.h"
 
 #include <QSqlDatabase>
@@ -90,6 +91,11 @@ public:
     };
     // Refuses (FileError) when the open register cannot be copied now.
     virtual std::unique_ptr<BackupCopy> backup(Database& db, const QString& target) const = 0;
+    // Puts the register of picked (a file, an archive) in the place of the one open on db,
+    // closing and opening again the program's side through host; throws as
+    // RegisterRestore::run.
+    virtual void restore(Database& db, const QString& picked, RegisterSwap::Host& host,
+                         const DurableFile::Progress& progress) const = 0;
 
     // The register's tables, views and upgrades as this store writes them.
     virtual const StoreSchema& schema() const = 0;

@@ -1,8 +1,8 @@
 // One program per register: a second start on the same register while the first runs is told
 // so and touches nothing; a lock left by a program that has ended is taken over.
 #include "common/testregistry.h"
-#include "register/registerrestore.h"
 #include "safetyfixture.h"
+#include "store/sqlite/fileswap.h"
 #include "store/sqlite/registerlock.h"
 
 #include <QFile>
@@ -67,8 +67,7 @@ private Q_SLOTS:
         }
         const QString lockFile = RegisterLock::lockName(f.databasePath());
         writeFile(lockFile, lock);
-        const QString incoming =
-            RegisterRestore::incomingName(f.databasePath(), QStringLiteral("t"));
+        const QString incoming = FileSwap::incomingName(f.databasePath(), QStringLiteral("t"));
         QVERIFY(QFile::copy(f.databasePath(), incoming));
 
         QCOMPARE(f.start(), starts);

@@ -1,6 +1,6 @@
 #include "common/testregistry.h"
-#include "register/registerrestore.h"
 #include "store/database.h"
+#include "store/sqlite/fileswap.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,8 +39,8 @@ QString kindOf(const QString& path) {
 
 } // namespace
 
-using Recovered = RegisterRestore::Recovered;
-Q_DECLARE_METATYPE(RegisterRestore::Recovered)
+using Recovered = FileSwap::Recovered;
+Q_DECLARE_METATYPE(FileSwap::Recovered)
 
 // What a start finds beside the register after a restore was stopped, and what it leaves.
 class TestRegisterRecover : public QObject {
@@ -91,7 +91,7 @@ private Q_SLOTS:
             stamp = stamp.addSecs(60);
         }
         const QString register_ = dir.filePath(QStringLiteral("Hestrel.mdb"));
-        QCOMPARE(RegisterRestore::recover(register_), outcome);
+        QCOMPARE(FileSwap::recover(register_), outcome);
         QCOMPARE(kindOf(register_), live);
         QStringList others = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
         others.removeAll(QStringLiteral("Hestrel.mdb"));

@@ -3,6 +3,7 @@
 #include "store/postgres/postgresschema.h"
 #include "store/postgres/serverbackup.h"
 #include "store/postgres/serverconnection.h"
+#include "store/postgres/serverrestore.h"
 #include "store/postgres/serverrows.h"
 #include "store/registeraddress.h"
 #include "store/schema.h"
@@ -146,6 +147,11 @@ private:
 std::unique_ptr<Backend::BackupCopy> PostgresBackend::backup(Database& db,
                                                              const QString& target) const {
     return std::make_unique<ServerBackupCopy>(db, target);
+}
+
+void PostgresBackend::restore(Database& db, const QString& picked, RegisterSwap::Host& host,
+                              const DurableFile::Progress& progress) const {
+    ServerRestore::swap(db, picked, host, progress);
 }
 
 bool PostgresBackend::readRows(const QSqlDatabase& db, const QString& sql,

@@ -1,6 +1,8 @@
 #include "store/postgres/serverrestore.h"
 
 #include "core/dataerror.h"
+#include "platform/offthread.h"
+#include "store/database.h"
 #include "store/postgres/archivestatements.h"
 #include "store/postgres/servercheck.h"
 #include "store/postgres/serverconnection.h"
@@ -10,6 +12,7 @@
 #include "store/sqldialect.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QUuid>
 #include <libpq-fe.h>
@@ -298,6 +301,27 @@ QString run(const QString& address, const QString& picked, const std::function<v
         session.abandon();
         return e.why;
     }
+}
+
+void swap(Database& db, const QString& picked, RegisterSwap::Host& host,
+          const DurableFile::Progress& progress) {
+    const QString live = db.path();
+    if (Database::inTransaction(db.connection()))
+        throw RegisterSwap::Refused(QStringLiteral("数据库正在写入，请稍后再试"));
+    const auto busy = [&progress] {
+        if (progress)
+            progress(0, 0);
+    };
+    // a read of the live updates would queue behind the restore's locks
+    host.holdChanges(true);
+    const auto release = qScopeGuard([&host] { host.holdChanges(false); });
+    const QString why = OffThread::run([&live, &picked] { return run(live, picked, {}); }, busy);
+    if (!why.isEmpty())
+        throw RegisterSwap::Refused(why);
+    RegisterSwap::reached(RegisterSwap::Step::Swapped);
+    host.closeAll();
+    host.reopen(live);
+    RegisterSwap::reached(RegisterSwap::Step::Finished);
 }
 
 } // namespace ServerRestore

@@ -5,8 +5,13 @@
 // set-aside schema dropped and the change committed, with a notice to every program listening.
 // Anything that fails rolls the transaction back: the live register is exactly as it was, and
 // the other operators never saw anything else.
+#include "platform/durablefile.h"
+#include "store/registerswap.h"
+
 #include <QString>
 #include <functional>
+
+class Database;
 
 namespace ServerRestore {
 
@@ -17,5 +22,12 @@ extern const QString RestoredNotice;
 // Empty when done, else why the archive was refused, in the user's words; the live register is
 // then unchanged. Throws DataError when the server cannot be reached at all.
 QString run(const QString& address, const QString& picked, const std::function<void()>& busy);
+
+// The same for the register open on db, on a connection and a thread of their own: the window
+// answers however long a statement of the archive keeps the server busy. The program's
+// live updates are held meanwhile and its datasets opened again on the restored register.
+// Throws RegisterSwap::Refused with the reason.
+void swap(Database& db, const QString& picked, RegisterSwap::Host& host,
+          const DurableFile::Progress& progress);
 
 } // namespace ServerRestore

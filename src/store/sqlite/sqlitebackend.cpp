@@ -3,6 +3,7 @@
 #include "core/exactsum.h"
 #include "store/schema.h"
 #include "store/sqldialect.h"
+#include "store/sqlite/fileswap.h"
 #include "store/sqlite/sqlitereason.h"
 #include "store/sqlite/sqliteschema.h"
 
@@ -191,6 +192,11 @@ QString SqliteBackend::refusal(const QSqlError& error) const {
 // Text is taken as the UTF-8 the register holds and decoded by Qt, not by SQLite. False
 // (columns left partly filled) when the connection is not SQLite, a value cannot be bound
 // here, or SQLite refuses: Qt SQL then reads, and reports any error.
+void SqliteBackend::restore(Database& db, const QString& picked, RegisterSwap::Host& host,
+                            const DurableFile::Progress& progress) const {
+    FileSwap::run(db, picked, host, progress);
+}
+
 bool SqliteBackend::readRows(const QSqlDatabase& db, const QString& sql, const QVariantList& binds,
                              std::vector<StoredColumn>& columns,
                              const std::vector<bool>& wanted) const {

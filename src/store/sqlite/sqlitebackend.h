@@ -35,6 +35,8 @@ public:
                   const std::vector<bool>& wanted) const override;
 
     std::unique_ptr<BackupCopy> backup(Database& db, const QString& target) const override;
+    void restore(Database& db, const QString& picked, RegisterSwap::Host& host,
+                 const DurableFile::Progress& progress) const override;
 
     const StoreSchema& schema() const override;
     QStringList rowVersionStatements(const QString& table) const override;
