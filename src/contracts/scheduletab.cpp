@@ -29,9 +29,7 @@ const ScheduleSide& ScheduleSide::receivable() {
                                    .panelName = QStringLiteral("Panel2"),
                                    .percentName = QStringLiteral("wwDBSpinEdit2"),
                                    .clampPercent = false,
-                                   .dataset = &TDMod::TBSKJiLu,
-                                   .totalsHook = &TDMod::receivableTotals,
-                                   .percentHook = &TDMod::receivablePercent};
+                                   .dataset = &TDMod::TBSKJiLu};
     return side;
 }
 
@@ -46,9 +44,7 @@ const ScheduleSide& ScheduleSide::payable() {
                                    .panelName = QStringLiteral("Panel3"),
                                    .percentName = QStringLiteral("wwDBSpinEdit1"),
                                    .clampPercent = true,
-                                   .dataset = &TDMod::TBFKJiLu,
-                                   .totalsHook = &TDMod::payableTotals,
-                                   .percentHook = &TDMod::payablePercent};
+                                   .dataset = &TDMod::TBFKJiLu};
     return side;
 }
 
@@ -188,18 +184,15 @@ void ScheduleTab::bind(TDMod* dmod) {
     footer->setObjectName(m_side.gridName + QStringLiteral("Footer"));
     m_gridArea->addWidget(grid, 1);
     m_gridArea->addWidget(footer);
-    dmod->*m_side.totalsHook = [this] { computeTotals(); };
-    dmod->*m_side.percentHook = [this] { return percent(); };
+    dmod->setScheduleView(dmod->*m_side.dataset, this);
     setEditable(m_editable);
     computeTotals();
 }
 
 // Leaves the data module without hooks into a tab that is going away or rebinding.
 void ScheduleTab::unbind() {
-    if (m_dmod) {
-        m_dmod.data()->*m_side.totalsHook = nullptr;
-        m_dmod.data()->*m_side.percentHook = nullptr;
-    }
+    if (m_dmod)
+        m_dmod->setScheduleView(m_dmod.data()->*m_side.dataset, nullptr);
     delete footer;
     delete grid;
     footer = nullptr;

@@ -2,6 +2,8 @@
 // One schedule tab of the contract editor: the instalments of the current contract in an
 // editable grid, their totals in the footer, and adding by a percentage of the contract amount.
 // The receivable and the payable tab are two instances that differ only by their description.
+#include "register/tdmod.h"
+
 #include <QDoubleSpinBox>
 #include <QPointer>
 #include <QWidget>
@@ -16,7 +18,6 @@ class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
-class TDMod;
 
 // What tells the receivable tab from the payable one.
 struct ScheduleSide {
@@ -31,8 +32,6 @@ struct ScheduleSide {
     QString percentName;
     bool clampPercent; // whether the percentage is held to 0..100
     Dataset* TDMod::*dataset;
-    std::function<void()> TDMod::*totalsHook;
-    std::function<double()> TDMod::*percentHook;
 
     QString dueAmount() const { return due + QStringLiteral("金额"); }
     QString settledAmount() const { return settled + QStringLiteral("金额"); }
@@ -49,7 +48,7 @@ public:
     QString textFromValue(double value) const override;
 };
 
-class ScheduleTab : public QWidget {
+class ScheduleTab : public QWidget, public TDMod::ScheduleView {
     Q_OBJECT
 public:
     static constexpr double StartPercent = 10;
@@ -72,7 +71,8 @@ public:
     void cancelPending();
     // Saves a pending row change; false (after the general error display) when it is refused.
     bool postPending();
-    double percent() const { return percentInput->value(); }
+    double percent() const override { return percentInput->value(); }
+    void showTotals() override { computeTotals(); }
     // The footer text under a column of the grid, by field name.
     QString totalText(const QString& fieldName) const;
 

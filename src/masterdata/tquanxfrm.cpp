@@ -73,10 +73,7 @@ Tquanxfrm::Tquanxfrm(QWidget* parent) : MasterDataWindow(look(), parent) {
     ensureBound();
 }
 
-Tquanxfrm::~Tquanxfrm() {
-    if (dm())
-        dm()->operatorCancel = nullptr;
-}
+Tquanxfrm::~Tquanxfrm() = default;
 
 void Tquanxfrm::buildPanel() {
     QFrame* panel = editPanel();
@@ -144,7 +141,8 @@ void Tquanxfrm::bindPanel(TDMod& dm) {
     for (const auto& [field, box] : rights)
         m_links.add<CheckLink>(ds, field, box);
     // the name emptied and left discards the row and closes the panel
-    dm.operatorCancel = [this] { cancelRecord(); };
+    connect(&dm, &TDMod::operatorEntryDropped, this, &Tquanxfrm::cancelRecord,
+            Qt::UniqueConnection);
     if (TLogin* login = app().Login)
         connect(this, &Tquanxfrm::repaintLoginList, login->UserName, qOverload<>(&QWidget::update),
                 Qt::UniqueConnection);

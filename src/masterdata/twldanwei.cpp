@@ -1,8 +1,8 @@
 #include "twldanwei.h"
 
 #include "components/dbgrid.h"
-#include "contracts/nextcompactno.h"
 #include "contracts/tformaddcom.h"
+#include "core/nextcompactno.h"
 #include "platform/dialogs.h"
 #include "register/tdmod.h"
 #include "shell/appcontext.h"

@@ -71,7 +71,7 @@ QSqlQuery ContractHistory::insertQuery() {
 void ContractHistory::insert(QSqlQuery& q, const QVariant& compactId, const QString& action,
                              const QString& subject, const Entry& entry) {
     const QString when = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QString who = operatorName ? operatorName() : QString();
+    const QString& who = m_operatorName;
     for (const QVariant& value :
          {compactId, compactId, QVariant(when), nullable(who.isEmpty() ? QVariant() : who),
           QVariant(action), QVariant(subject), nullable(entry.key), QVariant(entry.column),

@@ -29,8 +29,8 @@ public:
 
     explicit ContractHistory(Database& db) : m_db(db) {}
 
-    // The logged-in operator's name, asked at every change; empty before any login.
-    std::function<QString()> operatorName;
+    // The logged-in operator's name, written with every change; empty before any login.
+    void setOperatorName(const QString& name) { m_operatorName = name; }
 
     // Records every write of the dataset's rows as changes of this subject.
     void watch(Dataset* dataset, const QString& subject);
@@ -76,5 +76,6 @@ private:
     // column or a number no partner has.
     QVariant nameOf(const QString& column, const QVariant& value);
 
+    QString m_operatorName;
     Database& m_db;
 };

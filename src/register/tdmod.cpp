@@ -99,8 +99,6 @@ QVariantList today() {
 struct TDMod::Schedule {
     QString due;     // amount due
     QString settled; // amount settled
-    std::function<double()> TDMod::*percent;
-    std::function<void()> TDMod::*totals;
 };
 
 TDMod::TDMod(const QString& databasePath, QObject* parent) : QObject(parent) {
@@ -138,8 +136,7 @@ void TDMod::contractSaved() {
     m_unsureNumber.clear();
     m_unsureKey.clear();
     TBCompacter->reshow();
-    if (showCountText)
-        showCountText(countText());
+    Q_EMIT countChanged(countText());
 }
 
 void TDMod::defineMasterData() {
@@ -201,8 +198,7 @@ void TDMod::defineMasterData() {
             return true;
         TBOperator->cancel();
         TBOperator->refresh();
-        if (operatorCancel)
-            operatorCancel();
+        Q_EMIT operatorEntryDropped();
         return false;
     };
     TBOperator->onPostError = [](Dataset&, const DataError& e) {
@@ -299,12 +295,21 @@ void TDMod::defineContracts() {
 
     TBSKJiLu = makeDataset(QStringLiteral("TBSKJiLu"), DSSKJiLu);
     TBSKJiLu->setTable(QStringLiteral("AccountReceive"), QStringLiteral("ID"));
-    defineSchedule(TBSKJiLu, {QStringLiteral("应收"), QStringLiteral("实收"),
-                              &TDMod::receivablePercent, &TDMod::receivableTotals});
+    defineSchedule(TBSKJiLu, {QStringLiteral("应收"), QStringLiteral("实收")});
     TBFKJiLu = makeDataset(QStringLiteral("TBFKJiLu"), DSFKJiLu);
     TBFKJiLu->setTable(QStringLiteral("AccountPayable"), QStringLiteral("ID"));
-    defineSchedule(TBFKJiLu, {QStringLiteral("应付"), QStringLiteral("实付"),
-                              &TDMod::payablePercent, &TDMod::payableTotals});
+    defineSchedule(TBFKJiLu, {QStringLiteral("应付"), QStringLiteral("实付")});
+}
+
+void TDMod::setScheduleView(const Dataset* schedule, ScheduleView* view) {
+    if (view)
+        m_scheduleViews.insert(schedule, view);
+    else
+        m_scheduleViews.remove(schedule);
+}
+
+TDMod::ScheduleView* TDMod::scheduleView(const Dataset* schedule) const {
+    return m_scheduleViews.value(schedule);
 }
 
 // Both schedules share their fields and rules; only the column names differ.
@@ -322,11 +327,11 @@ void TDMod::defineSchedule(Dataset* ds, const Schedule& side) {
     ds->addField(hidden(field(QStringLiteral("CompactID"), FieldType::Integer)));
     ds->setMaster(DSCompacter, QStringLiteral("CompactID"), QStringLiteral("CompactID"));
 
-    ds->onNewRecord = [this, side, due, settled, invoiced](Dataset& d) {
+    ds->onNewRecord = [this, due, settled, invoiced](Dataset& d) {
         if (d.recordCount() > 0)
             return;
-        const auto& percent = this->*side.percent;
-        const double p = percent ? percent() : 10.0;
+        const ScheduleView* view = scheduleView(&d);
+        const double p = view ? view->percent() : 10.0;
         const Field* amount = TBCompacter->fieldByName(QStringLiteral("合同金额"));
         // Proposed in double precision, stored to four decimals; no amount, no proposal.
         if (!amount->isNull())
@@ -340,10 +345,10 @@ void TDMod::defineSchedule(Dataset* ds, const Schedule& side) {
             if (d.fieldByName(name)->isNull())
                 d.fieldByName(name)->setValue(QVariant::fromValue(Currency()));
     };
-    auto keepCursor = [this, side](Dataset& d) {
+    auto keepCursor = [this](Dataset& d) {
         const int recNo = d.recNo();
-        if (const auto& totals = this->*side.totals)
-            totals();
+        if (ScheduleView* view = scheduleView(&d))
+            view->showTotals();
         d.setRecNo(recNo);
     };
     ds->afterPost = keepCursor;

@@ -7,6 +7,7 @@
 #include "store/changefeed.h"
 #include "store/database.h"
 
+#include <QHash>
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -77,26 +78,33 @@ public:
     // partner's number as listed; null for an empty number or one that names no partner.
     QVariant listedPartner(const QVariant& number);
 
-    // The number the program proposed for the contract being added, and the rule that counts on
-    // from a number: a save that finds the proposal taken by another operator meanwhile
-    // proposes the next free number instead of refusing a duplicate.
+    // The number the program proposed for the contract being added: a save that finds the
+    // proposal taken by another operator meanwhile proposes the next free number instead of
+    // refusing a duplicate.
     QString proposedNumber;
-    std::function<std::optional<QString>(const QString&)> nextNumber;
+
+    // The window that shows a contract's instalments of one side: it holds the percentage a
+    // first instalment is proposed at, and shows the totals again after a save or delete.
+    class ScheduleView {
+    public:
+        virtual ~ScheduleView() = default;
+        virtual double percent() const = 0;
+        virtual void showTotals() = 0;
+    };
+    // schedule: TBSKJiLu or TBFKJiLu; a null view detaches it.
+    void setScheduleView(const Dataset* schedule, ScheduleView* view);
+    ScheduleView* scheduleView(const Dataset* schedule) const;
 
 Q_SIGNALS:
     // Another operator deleted this contract; sent before the lists drop it, so that a window
     // showing it can tell its user and close before it would show another contract.
     void contractDeletedElsewhere(const QVariant& key);
+    // The contract list gained or lost a row; text says how many it holds.
+    void countChanged(const QString& text);
+    // An operator's name was emptied: the pending row was thrown away and the list read again.
+    void operatorEntryDropped();
 
 public:
-    // Effects on windows, set by the windows that own them.
-    std::function<void(const QString&)> showCountText;
-    std::function<void()> receivableTotals;
-    std::function<void()> payableTotals;
-    std::function<double()> receivablePercent;
-    std::function<double()> payablePercent;
-    std::function<void()> operatorCancel;
-
     Dataset* TBCompacter;
     Dataset* TBSKJiLu;
     Dataset* TBFKJiLu;
@@ -194,6 +202,7 @@ private:
     QString m_unsureNumber; // a new contract whose save the server may have kept as the link broke
     QVariant m_unsureKey;   // a contract whose change the server may have kept as the link broke
     std::vector<std::unique_ptr<DataSource>> m_sources;
+    QHash<const Dataset*, ScheduleView*> m_scheduleViews;
     ProfileFile* m_settings = nullptr;
     int m_passDays = 7;
     QDateTime m_passNow;

@@ -3,6 +3,7 @@
 // lists show them without being read again.
 #include "register/tdmod.h"
 
+#include "core/nextcompactno.h"
 #include "platform/dialogs.h"
 #include "register/moneyside.h"
 
@@ -31,11 +32,11 @@ bool TDMod::offerFreeNumber(Dataset& contracts) {
                            .arg(taken));
         return true;
     }
-    if (taken != proposedNumber || !nextNumber)
+    if (taken != proposedNumber)
         return false;
-    std::optional<QString> next = nextNumber(taken);
+    std::optional<QString> next = NextCompactNo(taken);
     while (next && numberStored(*next))
-        next = nextNumber(*next);
+        next = NextCompactNo(*next);
     if (!next)
         return false;
     number->setValue(*next);
@@ -169,8 +170,7 @@ void TDMod::applyContract(const QVariant& key) {
             if (after && joined != left)
                 applyTotals(*side, joined);
         }
-    if (showCountText)
-        showCountText(countText());
+    Q_EMIT countChanged(countText());
 }
 
 void TDMod::applyInstalment(Dataset* schedule, const MoneySide& side,

@@ -2,8 +2,8 @@
 #include "tfrmcompactmanager.h"
 
 #include "appcontext.h"
-#include "contracts/nextcompactno.h"
 #include "contracts/tformaddcom.h"
+#include "core/nextcompactno.h"
 #include "dataset/frozencontrols.h"
 #include "partnertab.h"
 #include "platform/clock.h"

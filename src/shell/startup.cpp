@@ -140,7 +140,11 @@ bool Startup::createDataModule() {
     c.frmCompactManager->bindData(*c.DMod);
     c.Login->bindData(c.DMod->database());
     // the history names whoever is logged in when a change is written
-    c.DMod->history().operatorName = [] { return app().Login->CurUserName; };
+    const auto writeName = [dm = c.DMod](const QString& name) {
+        dm->history().setOperatorName(name);
+    };
+    QObject::connect(c.Login, &TLogin::loggedIn, c.DMod, writeName);
+    QObject::connect(c.Login, &TLogin::operatorRenamed, c.DMod, writeName);
     QObject::connect(c.Login, &TLogin::loggedIn, c.frmCompactManager,
                      &TfrmCompactManager::setOperator);
     QObject::connect(c.Login, &TLogin::operatorRenamed, c.frmCompactManager,

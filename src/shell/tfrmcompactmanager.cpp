@@ -1,6 +1,6 @@
 #include "tfrmcompactmanager.h"
 
-#include "contracts/nextcompactno.h"
+#include "core/nextcompactno.h"
 
 #include "appcontext.h"
 #include "components/dbgrid.h"
@@ -82,10 +82,7 @@ TfrmCompactManager::TfrmCompactManager(QWidget* parent) : QMainWindow(parent) {
     connect(Timer1, &QTimer::timeout, this, &TfrmCompactManager::Timer1Timer);
 }
 
-TfrmCompactManager::~TfrmCompactManager() {
-    if (m_dm)
-        m_dm->showCountText = nullptr;
-}
+TfrmCompactManager::~TfrmCompactManager() = default;
 
 void TfrmCompactManager::buildToolBar() {
     ToolBar1 = addToolBar(QStringLiteral("工具栏"));
@@ -272,9 +269,8 @@ bool TfrmCompactManager::FormCreate() {
 
 void TfrmCompactManager::bindData(TDMod& dm) {
     m_dm = &dm;
-    dm.showCountText = [this](const QString& text) { setCountText(text); };
+    connect(&dm, &TDMod::countChanged, this, &TfrmCompactManager::setCountText);
     connect(&dm.watch(), &RegisterWatch::textChanged, this, &TfrmCompactManager::setLinkText);
-    dm.nextNumber = NextCompactNo;
     dm.setSettingsFile(SettingsFile.get());
     buildContractGrid(dm);
     buildPartnerTabs(dm);

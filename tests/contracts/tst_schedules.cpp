@@ -207,7 +207,7 @@ private Q_SLOTS:
         EditorFixture::click(f->editor().Button5);
         f->openView(QStringLiteral("SK01"));
         QCOMPARE(tab->percentInput->value(), 35.0);
-        QCOMPARE(f->module().receivablePercent(), 35.0);
+        QCOMPARE(f->module().scheduleView(f->module().TBSKJiLu)->percent(), 35.0);
     }
 
     // Typing on after a row is saved by leaving it: the grid stands on the row moved to.

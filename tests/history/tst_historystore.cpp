@@ -60,7 +60,7 @@ private Q_SLOTS:
     // operator and the moment, and the contract's number.
     void instalmentLife() {
         TDMod& dm = fx->openModule();
-        dm.history().operatorName = [] { return QStringLiteral("张三"); };
+        dm.history().setOperatorName(QStringLiteral("张三"));
         Dataset* s = dm.TBSKJiLu;
         s->append(); // proposes 10% of the amount, nothing settled or invoiced
         s->fieldByName(QStringLiteral("应收日期"))->setValue(QDate(2024, 6, 30));

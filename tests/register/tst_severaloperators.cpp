@@ -3,7 +3,7 @@
 #include "common/registerfixture.h"
 #include "common/testregistry.h"
 #include "common/testserver.h"
-#include "contracts/nextcompactno.h"
+#include "core/nextcompactno.h"
 #include "register/contractfiles.h"
 #include "register/managerguard.h"
 #include "store/database.h"
@@ -126,7 +126,7 @@ private Q_SLOTS:
         RegisterFixture f;
         fill(f);
         TDMod& first = f.openModule();
-        first.history().operatorName = [] { return QStringLiteral("张三"); };
+        first.history().setOperatorName(QStringLiteral("张三"));
         TDMod second(f.databasePath());
         const QString typed = field == QStringLiteral("截止日期") ? QStringLiteral("2027-01-02")
                                                                   : QStringLiteral("第二位");
@@ -312,7 +312,6 @@ private Q_SLOTS:
         TDMod& first = f.openModule();
         TDMod second(f.databasePath());
         for (TDMod* dm : {&first, &second}) {
-            dm->nextNumber = NextCompactNo;
             dm->TBCompacter->append();
             dm->TBCompacter->fieldByName(Number)->setValue(proposed);
             dm->proposedNumber = proposed;

@@ -6,6 +6,32 @@
 
 #include <QSqlQuery>
 #include <QTest>
+#include <functional>
+
+namespace {
+
+// A schedule window as the data module sees it: 10 percent typed, totals shown by the given
+// work; attached for as long as it lives.
+class Schedule : public TDMod::ScheduleView {
+public:
+    Schedule(TDMod& dm, const Dataset* schedule, std::function<void()> totals = {})
+        : m_dm(dm), m_schedule(schedule), m_totals(std::move(totals)) {
+        dm.setScheduleView(schedule, this);
+    }
+    ~Schedule() override { m_dm.setScheduleView(m_schedule, nullptr); }
+    double percent() const override { return 10.0; }
+    void showTotals() override {
+        if (m_totals)
+            m_totals();
+    }
+
+private:
+    TDMod& m_dm;
+    const Dataset* m_schedule;
+    std::function<void()> m_totals;
+};
+
+} // namespace
 
 class TestDataModule : public QObject {
     Q_OBJECT
@@ -159,7 +185,7 @@ private Q_SLOTS:
         f.addContract(QStringLiteral("HT1"), QStringLiteral("合同"), {}, QStringLiteral("收款"),
                       12345.67);
         TDMod& dm = f.openModule();
-        dm.receivablePercent = [] { return 10.0; };
+        Schedule view(dm, dm.TBSKJiLu);
         Dataset* sk = dm.TBSKJiLu;
         sk->append();
         QCOMPARE(sk->fieldByName(QStringLiteral("应收金额"))->asCurrency(),
@@ -198,11 +224,11 @@ private Q_SLOTS:
         TDMod& dm = f.openModule();
         Dataset* sk = dm.TBSKJiLu;
         Currency total;
-        dm.receivableTotals = [&] {
+        Schedule view(dm, sk, [&] {
             total = Currency();
             for (sk->first(); !sk->eof(); sk->next())
                 total += sk->fieldByName(QStringLiteral("应收金额"))->asCurrency();
-        };
+        });
         sk->setRecNo(3);
         sk->edit();
         sk->fieldByName(QStringLiteral("应收金额"))->setValue(QStringLiteral("99.5"));
@@ -227,7 +253,7 @@ private Q_SLOTS:
                           QStringLiteral("其它"));
         TDMod& dm = f.openModule();
         QString shown;
-        dm.showCountText = [&](const QString& text) { shown = text; };
+        QObject::connect(&dm, &TDMod::countChanged, [&](const QString& text) { shown = text; });
         Dataset* c = dm.TBCompacter;
         c->append();
         c->fieldByName(QStringLiteral("合同编号"))->setValue(QStringLiteral("HT12"));
@@ -373,7 +399,7 @@ private Q_SLOTS:
         RegisterFixture f;
         TDMod& dm = f.openModule();
         int cancels = 0;
-        dm.operatorCancel = [&] { ++cancels; };
+        QObject::connect(&dm, &TDMod::operatorEntryDropped, [&] { ++cancels; });
         dm.TBOperator->edit();
         dm.TBOperator->fieldByName(QStringLiteral("OperatorName"))->setValue(QStringLiteral(""));
         QCOMPARE(cancels, 1);
@@ -394,7 +420,7 @@ private Q_SLOTS:
         f.addReceivable(keep, QDate(2026, 1, 1), 10);
         TDMod& dm = f.openModule();
         QString shown;
-        dm.showCountText = [&](const QString& t) { shown = t; };
+        QObject::connect(&dm, &TDMod::countChanged, [&](const QString& t) { shown = t; });
         QVERIFY(dm.TBCompacter->locate(QStringLiteral("合同编号"), QStringLiteral("HT2")));
         QCOMPARE(dm.TBSKJiLu->recordCount(), 3);
         dm.deleteContract();

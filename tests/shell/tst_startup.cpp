@@ -240,6 +240,13 @@ private Q_SLOTS:
         QCOMPARE(f.main().panelText(2), QStringLiteral("操作员：管理员"));
         QCOMPARE(f.main().panelText(3), QStringLiteral("共有  3  条记录"));
         QCOMPARE(f.loginDialog().CurUserName, QStringLiteral("管理员"));
+        // the change history names whoever logged in
+        Dataset* contracts = app().DMod->TBCompacter;
+        contracts->edit();
+        contracts->fieldByName(QStringLiteral("合同名称"))->setValue(QStringLiteral("改"));
+        QVERIFY(contracts->post());
+        QCOMPARE(f.firstColumn(QStringLiteral("SELECT DISTINCT 操作员 FROM CompactHistory")),
+                 QStringList(QStringLiteral("管理员")));
         QVERIFY(f.main().Timer1->isActive());
         QCOMPARE(f.main().Timer1->interval(), 1000);
         f.main().Timer1Timer();

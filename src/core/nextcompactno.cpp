@@ -1,4 +1,4 @@
-#include "nextcompactno.h"
+#include "core/nextcompactno.h"
 
 namespace {
 bool isAsciiDigit(QChar c) {
