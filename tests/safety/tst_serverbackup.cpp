@@ -290,6 +290,43 @@ private Q_SLOTS:
         QCOMPARE(f.contractsShown(), Restored);
     }
 
+    // A backup whose server connection is cut off half-way says so in the user's words and
+    // leaves no file behind; the next backup goes through.
+    void backupCutOff() {
+        SafetyFixture f;
+        f.addContracts();
+        start(f);
+        // pg_dump waits for the contracts while another session holds them
+        Database holder;
+        holder.open(f.databasePath());
+        holder.transaction();
+        QSqlQuery lock(holder.connection());
+        QVERIFY(lock.exec(QStringLiteral("LOCK TABLE Compact IN ACCESS EXCLUSIVE MODE")));
+        int cut = 0;
+        QTimer killer;
+        QObject::connect(&killer, &QTimer::timeout, [&] {
+            QSqlQuery q(holder.connection());
+            QVERIFY(q.exec(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM "
+                                          "pg_stat_activity WHERE application_name = 'pg_dump'")));
+            if (q.next())
+                cut += q.value(0).toInt();
+        });
+        killer.start(100);
+        f.backupNow();
+        killer.stop();
+        holder.rollback();
+        QVERIFY(cut > 0);
+        QCOMPARE(f.dialogs().texts(), QStringList(QStringLiteral("备份失败！\r\n") + Proposed +
+                                                  QStringLiteral("\r\n备份时与服务器的连接中断")));
+        QVERIFY(QDir(SafetyFixture::real(QStringLiteral("D:\\ZanbookBack")))
+                    .entryList(QDir::Files | QDir::Hidden)
+                    .isEmpty());
+        f.dialogs().clear();
+        f.backupNow();
+        QCOMPARE(f.dialogs().texts(),
+                 QStringList(QStringLiteral("数据已成功备份至:\r\n") + Proposed));
+    }
+
     // A register made when the extensions lived in its own schema has them moved out of it when
     // the program opens it, so that a restore can set that schema aside whole.
     void registerMadeEarlier() {

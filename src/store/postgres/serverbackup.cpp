@@ -30,8 +30,15 @@ QString dumpReason(const QString& errors) {
     const QString text = errors.toLower();
     if (text.contains(QLatin1String("version mismatch")))
         return QStringLiteral("本机的 pg_dump 程序版本低于数据库服务器的版本");
-    if (text.contains(QLatin1String("connection to server")))
-        return ServerConnection::connectReason(errors);
+    // cut off half-way: a server stopped or the session ended by an administrator
+    for (const char* cut : {"terminating connection", "server closed the connection",
+                            "connection to server was lost", "pqgetcopydata() failed"})
+        if (text.contains(QLatin1String(cut)))
+            return QStringLiteral("备份时与服务器的连接中断");
+    if (text.contains(QLatin1String("connection to server"))) {
+        const QString reason = ServerConnection::knownConnectReason(errors);
+        return reason.isEmpty() ? QStringLiteral("服务器无法连接") : reason;
+    }
     if (text.contains(QLatin1String("permission denied")))
         return QStringLiteral("没有读取全部合同数据的权限");
     return QStringLiteral("服务器数据库无法导出");

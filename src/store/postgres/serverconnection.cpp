@@ -48,6 +48,11 @@ private:
 namespace ServerConnection {
 
 QString connectReason(const QString& text) {
+    const QString known = knownConnectReason(text);
+    return known.isEmpty() ? QStringLiteral("服务器拒绝连接：%1").arg(text.trimmed()) : known;
+}
+
+QString knownConnectReason(const QString& text) {
     const QString t = text.toLower();
     if (t.contains(QLatin1String("password authentication failed")) ||
         t.contains(QLatin1String("no password supplied")) ||
@@ -70,7 +75,7 @@ QString connectReason(const QString& text) {
         return QStringLiteral("服务器拒绝了此连接（没有访问权限）");
     if (t.contains(QLatin1String("too many")))
         return QStringLiteral("服务器连接数已满，请稍后再试");
-    return QStringLiteral("服务器拒绝连接：%1").arg(text.trimmed());
+    return {};
 }
 
 void open(QSqlDatabase& db, const ServerAddress& server) {

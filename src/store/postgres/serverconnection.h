@@ -12,6 +12,8 @@ namespace ServerConnection {
 void open(QSqlDatabase& db, const ServerAddress& server);
 // What the user reads for libpq's (English) text of a failed connection.
 QString connectReason(const QString& text);
+// The same where it is one the user can act on; empty for any other.
+QString knownConnectReason(const QString& text);
 // Makes the database on the server when it is not there yet (through the server's maintenance
 // database); throws DataError when that fails.
 void ensureDatabase(const ServerAddress& server);
