@@ -212,7 +212,7 @@ int files(const QStringList& args) {
     try {
         Database db;
         db.open(path);
-        if (!db.onServer()) {
+        if (!RegisterAddress::isServer(path)) {
             QSqlQuery fast = db.prepare(QStringLiteral("PRAGMA synchronous = OFF"));
             Database::exec(fast);
         }

@@ -7,7 +7,7 @@
 #include "dataset/columnstore.h"
 #include "platform/durablefile.h"
 #include "store/registerswap.h"
-#include "store/textmatch.h"
+#include "store/sqlcondition.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -117,7 +117,7 @@ public:
     virtual QString busyText() const = 0;
 
     // "column matches the pattern" as SQLite's LIKE matches (see TextMatch).
-    virtual TextMatch::Condition like(const QString& column, const QString& pattern) const = 0;
+    virtual SqlCondition like(const QString& column, const QString& pattern) const = 0;
     // Whether a text-index table of its own names candidate contracts (SQLite's FTS5); a
     // server's trigram index serves the condition itself.
     virtual bool hasTextIndexTable(QSqlDatabase& db) const = 0;

@@ -2,7 +2,6 @@
 
 #include "store/backend.h"
 #include "store/plainpasswords.h"
-#include "store/postgres/serverconnection.h"
 #include "store/registeraddress.h"
 #include "store/schema.h"
 
@@ -154,10 +153,6 @@ void Database::close() {
 
 bool Database::isOpen() const {
     return m_db.isValid() && m_db.isOpen();
-}
-
-bool Database::onServer(const QSqlDatabase& db) {
-    return db.driverName() == QLatin1String("QPSQL");
 }
 
 bool Database::inTransaction(const QSqlDatabase& db) {

@@ -28,9 +28,6 @@ public:
     bool isOpen() const;
     // The file, or the server URL, as given.
     const QString& path() const { return m_path; }
-    // True on a PostgreSQL server, false on a file.
-    bool onServer() const { return onServer(m_db); }
-    static bool onServer(const QSqlDatabase& db);
     // Whether a transaction is open on the connection, whoever began it.
     static bool inTransaction(const QSqlDatabase& db);
 

@@ -2,6 +2,8 @@
 // Text conditions written so that every back end finds what SQLite's LIKE finds: "%" and "_"
 // are wildcards, no character escapes another, ASCII letters match in either case and other
 // letters only as written. Search builders take one of these instead of knowing the store.
+#include "store/sqlcondition.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
@@ -18,10 +20,7 @@ public:
     // Whether a text-index table of its own (SQLite FTS5) names candidate contracts; a
     // server's trigram index serves the condition itself.
     bool hasIndexTable() const { return m_indexTable; }
-    struct Condition {
-        QString sql;
-        QVariantList params;
-    };
+    using Condition = SqlCondition;
     // "column matches the pattern", with placeholders and the values they take. A pattern with
     // a lone surrogate matches nothing on any store: it stands for no character, and a
     // server's driver would send "?" in its place.

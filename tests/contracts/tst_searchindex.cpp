@@ -2,6 +2,7 @@
 // before and after contracts are changed, added and deleted through the data module.
 #include "common/registerfixture.h"
 #include "common/testregistry.h"
+#include "common/testserver.h"
 #include "contracts/contractsearch.h"
 #include "store/schema.h"
 
@@ -83,7 +84,7 @@ private Q_SLOTS:
         Dataset* q = dm.TBQuery;
         // a server's trigram index serves the LIKE itself, with no table of its own
         const TextMatch match = TextMatch::of(dm.database().connection());
-        QCOMPARE(match.hasIndexTable(), !dm.database().onServer());
+        QCOMPARE(match.hasIndexTable(), !TestServer::active());
         auto compare = [&](const char* when) {
             const auto viaIndex = ContractSearch::single(ContractSearch::Content, word, match);
             QCOMPARE(viaIndex.sql.contains(Schema::TextIndex), indexed && match.hasIndexTable());

@@ -219,7 +219,7 @@ QString PostgresBackend::busyText() const {
     return QStringLiteral("该记录正被其他操作员修改，暂时无法保存，请稍后再试。");
 }
 
-TextMatch::Condition PostgresBackend::like(const QString& column, const QString& pattern) const {
+SqlCondition PostgresBackend::like(const QString& column, const QString& pattern) const {
     return {ServerLike.arg(column, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
                            QStringLiteral("abcdefghijklmnopqrstuvwxyz")),
             {pattern, pattern}};

@@ -43,6 +43,6 @@ public:
     std::unique_ptr<ErasingWrites> eraseFreedPages(QSqlDatabase& db) const override;
     QString busyText() const override;
 
-    TextMatch::Condition like(const QString& column, const QString& pattern) const override;
+    SqlCondition like(const QString& column, const QString& pattern) const override;
     bool hasTextIndexTable(QSqlDatabase& db) const override;
 };

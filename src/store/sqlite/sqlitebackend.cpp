@@ -277,7 +277,7 @@ QString SqliteBackend::busyText() const {
     return QStringLiteral("数据库正被其他程序使用，暂时无法保存，请稍后再试。");
 }
 
-TextMatch::Condition SqliteBackend::like(const QString& column, const QString& pattern) const {
+SqlCondition SqliteBackend::like(const QString& column, const QString& pattern) const {
     return {column + QStringLiteral(" LIKE ?"), {pattern}};
 }
 
