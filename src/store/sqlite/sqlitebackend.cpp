@@ -1,8 +1,8 @@
 #include "store/sqlite/sqlitebackend.h"
 
-#include "core/exactsum.h"
 #include "store/schema.h"
 #include "store/sqldialect.h"
+#include "store/sqlite/exactsum.h"
 #include "store/sqlite/fileswap.h"
 #include "store/sqlite/sqlitereason.h"
 #include "store/sqlite/sqliteschema.h"

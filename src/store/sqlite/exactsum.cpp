@@ -1,4 +1,4 @@
-#include "core/exactsum.h"
+#include "store/sqlite/exactsum.h"
 
 #include <cstdint>
 #include <cstring>
