@@ -132,23 +132,26 @@ QJsonObject readXls(const QString& path, int rows) {
     return QJsonDocument::fromJson(run(python(), args)).object();
 }
 
-namespace {
-
-// The file as LibreOffice Calc reads it, saved in another format; empty when it wrote nothing.
-QByteArray calcConverted(const QString& path, const QString& format) {
+QByteArray calcSaved(const QString& path, const QString& filter, const QString& extension) {
     static QTemporaryDir profile; // a profile of its own: no clash with a running office
     QTemporaryDir out;
     run(QStringLiteral("soffice"),
         {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
          QStringLiteral("--headless"), QStringLiteral("--norestore"),
-         QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), out.path(), path});
-    QFile f(
-        QDir(out.path()).filePath(QFileInfo(path).completeBaseName() + QLatin1Char('.') + format));
+         QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"), out.path(), path});
+    QFile f(QDir(out.path())
+                .filePath(QFileInfo(path).completeBaseName() + QLatin1Char('.') + extension));
     if (!f.open(QIODevice::ReadOnly)) {
         QTest::qFail("LibreOffice wrote nothing", __FILE__, __LINE__);
         return {};
     }
     return f.readAll();
+}
+
+namespace {
+
+QByteArray calcConverted(const QString& path, const QString& format) {
+    return calcSaved(path, format, format);
 }
 
 } // namespace

@@ -13,6 +13,11 @@ namespace ExternalReaders {
 // Fails the running test (and returns an empty object) when the reader refuses the file.
 QJsonObject readXls(const QString& path, int rows = -1);
 
+// The file as LibreOffice Calc reads it, saved through an export filter ("xlsx", "xls",
+// "csv:Text - txt - csv (StarCalc):44,34,85" for a GB18030 CSV) to a file of the extension;
+// empty (and the running test failed) when it wrote nothing.
+QByteArray calcSaved(const QString& path, const QString& filter, const QString& extension);
+
 // The workbook as LibreOffice Calc reads it, saved as a flat OpenDocument spreadsheet (.fods).
 QString calcFlatXml(const QString& path);
 // The pages LibreOffice Calc prints of the workbook, as pdfPages reads them.
