@@ -3,6 +3,8 @@
 // dataset's current row, writes what the user changes (putting the dataset into the edit state
 // first), locks the control read-only and unlocks it, and limits text to the field's size in
 // GB2312 bytes.
+#include "core/gb2312.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QValidator>
@@ -17,13 +19,6 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
-
-namespace Gb2312 {
-// ASCII counts 1 byte, any other character 2.
-int byteLength(QStringView text);
-// The longest leading part of the text that fits.
-QString truncated(const QString& text, int maxBytes);
-} // namespace Gb2312
 
 // Refuses input longer than the limit in GB2312 bytes; an overlong paste is cut to fit.
 class Gb2312Limit : public QValidator {
