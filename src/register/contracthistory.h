@@ -31,6 +31,7 @@ public:
 
     // The logged-in operator's name, written with every change; empty before any login.
     void setOperatorName(const QString& name) { m_operatorName = name; }
+    const QString& operatorName() const { return m_operatorName; }
 
     // Records every write of the dataset's rows as changes of this subject.
     void watch(Dataset* dataset, const QString& subject);
