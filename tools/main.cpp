@@ -1,5 +1,6 @@
 // qintara-db: creates, fills and checks register files from the command line.
 #include "generator.h"
+#include "importcommand.h"
 
 #include "platform/buildinfo.h"
 #include "platform/clock.h"
@@ -40,10 +41,15 @@ const char* const Usage =
     "  qintara-db --version       prints the version\n"
     "Creating commands never overwrite an existing file or server register.\n";
 
+void printUsage(FILE* to) {
+    std::fputs(Usage, to);
+    std::fputs(ImportCommand::Usage, to);
+}
+
 int usage(const QString& problem = {}) {
     if (!problem.isEmpty())
         std::fprintf(stderr, "qintara-db: %s\n", qUtf8Printable(problem));
-    std::fputs(Usage, stderr);
+    printUsage(stderr);
     return 2;
 }
 
@@ -251,7 +257,7 @@ int main(int argc, char** argv) {
     if (args.isEmpty())
         return usage();
     if (args.first() == QLatin1String("-h") || args.first() == QLatin1String("--help")) {
-        std::fputs(Usage, stdout);
+        printUsage(stdout);
         return 0;
     }
     if (args.first() == QLatin1String("--version")) {
@@ -263,6 +269,8 @@ int main(int argc, char** argv) {
         return bench(args.mid(1));
     if (command == QLatin1String("files"))
         return files(args.mid(1));
+    if (command == QLatin1String("import"))
+        return ImportCommand::run(args.mid(1));
     if (args.size() != 2)
         return usage(QStringLiteral("wrong number of arguments"));
     const QString& path = args[1];

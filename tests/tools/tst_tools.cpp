@@ -8,6 +8,7 @@
 #include "platform/profilefile.h"
 #include "register/tdmod.h"
 #include "store/registeraddress.h"
+#include "toolrun.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -21,28 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#ifndef QINTARA_DB_PATH
-#error "tests/CMakeLists.txt passes the path of qintara-db as QINTARA_DB_PATH"
-#endif
-
 namespace {
-
-struct Run {
-    int code = -1;
-    QString out, err;
-};
-
-Run tool(const QStringList& args,
-         const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QINTARA_DB_PATH), args);
-    if (!p.waitForFinished(300000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
 
 QByteArray digest(const QString& path) {
     QFile f(path);

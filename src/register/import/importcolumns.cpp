@@ -100,6 +100,28 @@ Layout find(const QList<Target>& targets, const Sheet& sheet) {
     return {};
 }
 
+Choice choose(const QList<Sheet>& sheets, int contractsSheet) {
+    Choice choice;
+    for (int i = 0; i < sheets.size() && choice.contracts < 0; ++i) {
+        if (contractsSheet >= 0 && i != contractsSheet)
+            continue;
+        const Layout layout = find(contracts(), sheets.at(i));
+        if (layout.headerRow >= 0)
+            choice = {i, layout, -1, {}};
+    }
+    for (int i = 0; i < sheets.size() && choice.contracts >= 0; ++i) {
+        if (i == choice.contracts)
+            continue;
+        const Layout layout = find(instalments(), sheets.at(i));
+        if (layout.headerRow >= 0) {
+            choice.instalments = i;
+            choice.instalmentLayout = layout;
+            break;
+        }
+    }
+    return choice;
+}
+
 QString signature(const Sheet& sheet, int headerRow) {
     QStringList headers;
     if (headerRow >= 0 && headerRow < sheet.rows.size())

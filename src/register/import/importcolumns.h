@@ -35,6 +35,17 @@ struct Layout {
 // The first of the sheet's first twenty rows that names 合同编号 and at least one other field.
 Layout find(const QList<Target>& targets, const Sheet& sheet);
 
+// Which sheets of a workbook hold the contracts and their instalments.
+struct Choice {
+    int contracts = -1; // -1: no sheet has contract headers
+    Layout contractLayout;
+    int instalments = -1; // -1: none
+    Layout instalmentLayout;
+};
+// The given sheet (from 0), or else the first with contract headers, for the contracts; another
+// sheet with instalment headers for the instalments.
+Choice choose(const QList<Sheet>& sheets, int contractsSheet = -1);
+
 // The headers of a row, joined: the key a changed mapping is remembered under.
 QString signature(const Sheet& sheet, int headerRow);
 
