@@ -44,6 +44,8 @@ public:
     // first window does not show: they are read when a window first needs them. Opens a closed
     // dataset, re-reads an open one.
     static void reread(Dataset* dataset);
+    // After writes that went past the datasets (an import): every open list read again now.
+    void readAllAgain();
     // Reads TBFukuan or TBShoukuan with only the instalments still open (cc > 0) when the
     // "cc>0" filter is on, so a million rows are not read to show a tenth of them; with the
     // filter off, every row.

@@ -114,6 +114,13 @@ void TDMod::markStale() {
     m_watch.markStale();
 }
 
+void TDMod::readAllAgain() {
+    m_toRead.clear();
+    while (readNext()) {
+    }
+    Q_EMIT countChanged(countText());
+}
+
 bool TDMod::readNext() {
     if (m_toRead.empty()) {
         m_toRead = restoreOrder(); // the contract list first
@@ -245,8 +252,6 @@ void TDMod::applyRestore() {
     }
     for (Dataset* ds : restoreOrder())
         ds->cancel();
-    m_toRead.clear();
-    while (readNext()) {
-    }
+    readAllAgain();
     Dialogs::plain(QStringLiteral("其他操作员已从备份恢复了数据库，所有数据已重新读取。"));
 }

@@ -9,7 +9,8 @@ namespace {
 constexpr qint64 ShowAfterMs = 400;
 } // namespace
 
-ProgressShown::ProgressShown(QWidget* parent, const QString& text, Stop stop)
+ProgressShown::ProgressShown(QWidget* parent, const QString& text, Stop stop,
+                             const QString& stopText)
     : m_dialog(new QProgressDialog(parent)), m_stop(stop) {
     m_dialog->setObjectName(QStringLiteral("Progress"));
     m_dialog->setWindowTitle(parent ? parent->windowTitle() : QString());
@@ -25,7 +26,7 @@ ProgressShown::ProgressShown(QWidget* parent, const QString& text, Stop stop)
     m_dialog->hide();
     if (stop == Stop::Offered) {
         // the rest of the program takes no input while the dialog is up
-        m_dialog->setCancelButtonText(QStringLiteral("停止"));
+        m_dialog->setCancelButtonText(stopText);
         m_dialog->setWindowModality(Qt::ApplicationModal);
         m_dialog->show();
     }

@@ -15,7 +15,9 @@ class ProgressShown {
 public:
     enum class Stop { NotOffered, Offered };
 
-    ProgressShown(QWidget* parent, const QString& text, Stop stop = Stop::NotOffered);
+    // stopText: the caption of the button that stops the work, when it is offered.
+    ProgressShown(QWidget* parent, const QString& text, Stop stop = Stop::NotOffered,
+                  const QString& stopText = QStringLiteral("停止"));
     ~ProgressShown();
     ProgressShown(const ProgressShown&) = delete;
     ProgressShown& operator=(const ProgressShown&) = delete;

@@ -4,6 +4,7 @@
 #include "about/taboutfrm.h"
 #include "appcontext.h"
 #include "contracts/tchazhao.h"
+#include "contracts/tdaoru.h"
 #include "history/txgjilu.h"
 #include "masterdata/tbumengli.h"
 #include "masterdata/tquanxfrm.h"
@@ -84,6 +85,14 @@ void TfrmCompactManager::N18Click() {
     if (m_dm && m_dm->TBCompacter->isActive() && !m_dm->TBCompacter->isEmpty())
         number = m_dm->TBCompacter->value(QStringLiteral("合同编号")).toString();
     app().XGJiLu->showContract(number);
+}
+
+// A window of its own each time: nothing of an earlier file stays in it.
+void TfrmCompactManager::N20Click() {
+    if (!m_dm || !app().Login->CheckOperatorRight(QStringLiteral("增加")))
+        return;
+    TDaoRu window(*m_dm, SettingsFile.get(), this);
+    window.run();
 }
 
 void TfrmCompactManager::N10Click() {

@@ -100,6 +100,8 @@ void TfrmCompactManager::buildToolBar() {
                                  QStyle::SP_FileDialogContentsView, &TF::SpeedButton8Click);
     SpeedButton1 = addToolButton(QStringLiteral("SpeedButton1"), QStringLiteral("导出到Excel"),
                                  QStyle::SP_DialogSaveButton, &TF::SpeedButton1Click);
+    SpeedButton9 = addToolButton(QStringLiteral("SpeedButton9"), QStringLiteral("合同导入"),
+                                 QStyle::SP_DialogOpenButton, &TF::N20Click);
     SpeedButton4 = addToolButton(QStringLiteral("SpeedButton4"), QStringLiteral("应收款表"),
                                  QStyle::SP_ArrowDown, &TF::SpeedButton4Click);
     SpeedButton6 = addToolButton(QStringLiteral("SpeedButton6"), QStringLiteral("应付款表"),
@@ -134,6 +136,7 @@ void TfrmCompactManager::buildMenus() {
     N7 = addMenuItem(system, QStringLiteral("N7"), QStringLiteral("往来单位管理"), &TF::N7Click);
     N8 = addMenuItem(system, QStringLiteral("N8"), QStringLiteral("部门管理"), &TF::N8Click);
     N18 = addMenuItem(system, QStringLiteral("N18"), QStringLiteral("合同修改记录"), &TF::N18Click);
+    N20 = addMenuItem(system, QStringLiteral("N20"), QStringLiteral("合同导入"), &TF::N20Click);
     system->addSeparator();
     N10 = addMenuItem(system, QStringLiteral("N10"), QStringLiteral("数据备份"), &TF::N10Click);
     N11 = addMenuItem(system, QStringLiteral("N11"), QStringLiteral("数据恢复"), &TF::N11Click);

@@ -58,6 +58,7 @@ public:
     QToolButton* DelCompSBtn;  // 合同删除
     QToolButton* SpeedButton8; // 合同查找
     QToolButton* SpeedButton1; // 导出到Excel
+    QToolButton* SpeedButton9; // 合同导入
     QToolButton* SpeedButton4; // 应收款表
     QToolButton* SpeedButton6; // 应付款表
     QToolButton* SpeedButton2; // 合同提醒
@@ -83,6 +84,7 @@ public:
     QAction* N7;  // 往来单位管理
     QAction* N8;  // 部门管理
     QAction* N18; // 合同修改记录
+    QAction* N20; // 合同导入
     QAction* N10; // 数据备份
     QAction* N11; // 数据恢复
     QAction* N3;  // 退出
@@ -134,6 +136,7 @@ private:
     void N7Click();
     void N8Click();
     void N18Click();
+    void N20Click();
     void N10Click();
     void N11Click();
     void N17Click();

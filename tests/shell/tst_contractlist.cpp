@@ -446,8 +446,9 @@ private Q_SLOTS:
         for (QAction* a : w.ToolBar1->actions())
             if (auto* b = qobject_cast<QToolButton*>(w.ToolBar1->widgetForAction(a)))
                 buttons << b->text();
-        QCOMPARE(buttons, QStringList({"合同增加", "合同删除", "合同查找", "导出到Excel",
-                                       "应收款表", "应付款表", "合同提醒", "退出系统"}));
+        QCOMPARE(buttons,
+                 QStringList({"合同增加", "合同删除", "合同查找", "导出到Excel", "合同导入",
+                              "应收款表", "应付款表", "合同提醒", "退出系统"}));
     }
 };
 QINTARA_TEST(TestContractList)

@@ -146,6 +146,7 @@ std::variant<QVariant, QString> valueOf(const Rule& rule, const QVariant& cell) 
 struct Register {
     QHash<QString, std::pair<QVariant, QString>> contracts; // number key -> CompactID, number
     QHash<QString, QString> partnerNumbers;                 // number key -> number as stored
+    QHash<QString, QString> partnerNames;                   // number key -> name
     QHash<QString, QStringList> partnersByName;
     QHash<QString, QString> departments; // name key -> name as stored
 
@@ -158,8 +159,10 @@ struct Register {
         Database::exec(q);
         while (q.next()) {
             const QString number = q.value(0).toString();
-            if (!number.isEmpty())
+            if (!number.isEmpty()) {
                 partnerNumbers.insert(keyOf(number), number);
+                partnerNames.insert(keyOf(number), q.value(1).toString());
+            }
             partnersByName[q.value(1).toString()] << number;
         }
         q = db.prepare(QStringLiteral("SELECT 部门名称 FROM Department"));
@@ -230,6 +233,7 @@ private:
             if (!m_register.partnerNumbers.contains(keyOf(number)))
                 throw QStringLiteral("往来单位编号“%1”不在往来单位列表中").arg(number);
             row.values[PartnerNumber] = m_register.partnerNumbers.value(keyOf(number));
+            row.partnerShown = m_register.partnerNames.value(keyOf(number));
             return;
         }
         if (name.isEmpty())
@@ -239,6 +243,7 @@ private:
             throw QStringLiteral("往来单位“%1”有 %2 个，请填写往来单位编号")
                 .arg(name)
                 .arg(numbers.size());
+        row.partnerShown = name;
         if (numbers.size() == 1) {
             row.values[PartnerNumber] = numbers.constFirst();
             return;

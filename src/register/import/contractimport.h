@@ -42,6 +42,7 @@ public:
         QString reason;                     // why refused or skipped
         std::map<QString, QVariant> values; // the contract's columns, canonical values
         QString partnerName; // a partner to make, by name; empty when it is in the register
+        QString partnerShown; // the partner's name, as the user knows it
         std::vector<Instalment> instalments;
     };
     struct Plan {
