@@ -4,7 +4,11 @@
 #include "common/calcsheets.h"
 #include "common/registerfixture.h"
 #include "common/testregistry.h"
+#include "output/spreadsheetexport.h"
+#include "register/tdmod.h"
 #include "toolrun.h"
+
+#include <QSqlQuery>
 
 #include <QDate>
 #include <QTemporaryDir>
@@ -27,6 +31,25 @@ QString workbook(const QString& folder) {
           {{t("合同编号"), t("应收日期"), t("应收金额")},
            {t("HT-1"), Cell{QDate(2025, 1, 31)}, Cell{100.0}}}}},
         CalcSheets::Format::Xlsx, folder, QStringLiteral("合同"));
+}
+
+// Every contract with every stored column, as the register holds it.
+QStringList contractsOf(const QString& address) {
+    Database db;
+    db.open(address);
+    QSqlQuery q = db.prepare(QStringLiteral(
+        "SELECT 合同编号, 合同名称, 合同金额, 签订日期, 收付类型, 所属部门, 责任人, 合同类型, "
+        "SCNum, 录入, 修改, 开始日期, 截止日期, 录入日期, 执行情况, 合同内容, 文件位置 "
+        "FROM Compact ORDER BY 合同编号"));
+    Database::exec(q);
+    QStringList rows;
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << RegisterFixture::asStored(q.value(i)).toString();
+        rows << cells.join(u'|');
+    }
+    return rows;
 }
 
 } // namespace
@@ -65,6 +88,34 @@ private Q_SLOTS:
         QCOMPARE(again.code, 3);
         QVERIFY2(again.out.contains(QStringLiteral("新增 0 份，更新 0 份，跳过 2 份，拒绝 1 份")),
                  qPrintable(again.out));
+    }
+
+    // The demo register's contract list, exported as the main window exports it, comes back
+    // into an empty register as the same contracts, partners made under their numbers.
+    void exportedListComesBack() {
+        QTemporaryDir dir;
+        const QString demo = dir.filePath(QStringLiteral("demo.db"));
+        QCOMPARE(tool({QStringLiteral("demo"), demo}).code, 0);
+        const QString exported = dir.filePath(QStringLiteral("合同表.xls"));
+        {
+            TDMod dm(demo);
+            dm.TBCompacter->open();
+            QVERIFY(
+                SpreadsheetExport::write(SpreadsheetExport::contractList(dm), exported).isEmpty());
+        }
+        RegisterFixture f;
+        const Run run = tool({QStringLiteral("import"), f.databasePath(), exported});
+        QCOMPARE(run.code, 0);
+        const QStringList expected = contractsOf(demo);
+        QVERIFY(expected.size() > 10);
+        QCOMPARE(contractsOf(f.databasePath()), expected);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT sum(合同金额) FROM Compact")).toLongLong(), [&] {
+            Database db;
+            db.open(demo);
+            QSqlQuery q = db.prepare(QStringLiteral("SELECT sum(合同金额) FROM Compact"));
+            Database::exec(q);
+            return q.next() ? q.value(0).toLongLong() : -1;
+        }());
     }
 
     void fileThatIsNoTable() {

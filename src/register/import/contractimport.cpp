@@ -229,13 +229,13 @@ private:
     void partner(Row& row, const QString& name) {
         const QString number =
             row.values.count(PartnerNumber) ? row.values[PartnerNumber].toString() : QString();
-        if (!number.isEmpty()) {
-            if (!m_register.partnerNumbers.contains(keyOf(number)))
-                throw QStringLiteral("往来单位编号“%1”不在往来单位列表中").arg(number);
+        if (!number.isEmpty() && m_register.partnerNumbers.contains(keyOf(number))) {
             row.values[PartnerNumber] = m_register.partnerNumbers.value(keyOf(number));
             row.partnerShown = m_register.partnerNames.value(keyOf(number));
             return;
         }
+        if (!number.isEmpty() && name.isEmpty())
+            throw QStringLiteral("往来单位编号“%1”不在往来单位列表中").arg(number);
         if (name.isEmpty())
             throw QStringLiteral("往来单位不可为空！");
         const QStringList numbers = m_register.partnersByName.value(name);
@@ -252,6 +252,26 @@ private:
             throw QStringLiteral("往来单位“%1”不在往来单位列表中").arg(name);
         if (Gb2312::byteLength(name) > 30)
             throw QStringLiteral("往来单位“%1”太长（最多 30 个字节，汉字占 2 个）").arg(name);
+        newPartner(row, name, number);
+    }
+
+    // A partner to make under the number the sheet gives it (an export of another register),
+    // or under one proposed when it gives none.
+    void newPartner(Row& row, const QString& name, const QString& number) {
+        const auto given = m_plan.givenNumbers.constFind(name);
+        if (given != m_plan.givenNumbers.constEnd() && !number.isEmpty() &&
+            keyOf(*given) != keyOf(number))
+            throw QStringLiteral("往来单位“%1”在表格中有两个编号：“%2”和“%3”")
+                .arg(name, *given, number);
+        if (Gb2312::byteLength(number) > 18)
+            throw QStringLiteral("往来单位编号“%1”太长（最多 18 个字节，汉字占 2 个）").arg(number);
+        if (!number.isEmpty()) {
+            for (auto it = m_plan.givenNumbers.cbegin(); it != m_plan.givenNumbers.cend(); ++it)
+                if (keyOf(it.value()) == keyOf(number) && it.key() != name)
+                    throw QStringLiteral("往来单位编号“%1”在表格中对应两个单位：“%2”和“%3”")
+                        .arg(number, it.key(), name);
+            m_plan.givenNumbers.insert(name, number);
+        }
         row.partnerName = name;
         if (!m_plan.newPartners.contains(name))
             m_plan.newPartners << name;
@@ -403,16 +423,23 @@ public:
         if (last.isEmpty()) // a register without partner numbers numbers them from 0001
             last = QStringLiteral("0000");
         RowWriter partners(m_db, QStringLiteral("server"), QStringLiteral("ID"));
+        // numbers the sheet gives are kept; the others are proposed past every one
+        for (const QString& given : plan.givenNumbers)
+            taken.insert(keyOf(given));
         for (const QString& name : plan.newPartners) {
-            std::optional<QString> number = NextCompactNo(last);
-            while (number && taken.contains(keyOf(*number)))
-                number = NextCompactNo(*number);
+            std::optional<QString> number = plan.givenNumbers.value(name);
+            if (number->isEmpty()) {
+                number = NextCompactNo(last);
+                while (number && taken.contains(keyOf(*number)))
+                    number = NextCompactNo(*number);
+            }
             if (!number || number->isEmpty() || Gb2312::byteLength(*number) > 18)
                 throw DataError(
                     QStringLiteral("往来单位编号无法自动递增，请先修改最大的往来单位编号。"));
-            last = *number;
-            taken.insert(keyOf(last));
-            m_numbers.insert(name, last);
+            if (!plan.givenNumbers.contains(name))
+                last = *number;
+            taken.insert(keyOf(*number));
+            m_numbers.insert(name, *number);
             bool customer = false, supplier = false;
             for (const Row& row : plan.rows) {
                 if (row.partnerName != name)
@@ -420,7 +447,7 @@ public:
                 customer |= row.values.at(Direction).toString() == Receipt;
                 supplier |= row.values.at(Direction).toString() == Payment;
             }
-            partners.insert({{QStringLiteral("ScNum"), last},
+            partners.insert({{QStringLiteral("ScNum"), *number},
                              {QStringLiteral("ScName"), name},
                              {QStringLiteral("客户"), customer ? 1 : 0},
                              {QStringLiteral("供应商"), supplier ? 1 : 0}});

@@ -41,13 +41,14 @@ public:
         Action action = Action::Refuse;
         QString reason;                     // why refused or skipped
         std::map<QString, QVariant> values; // the contract's columns, canonical values
-        QString partnerName; // a partner to make, by name; empty when it is in the register
+        QString partnerName;  // a partner to make, by name; empty when it is in the register
         QString partnerShown; // the partner's name, as the user knows it
         std::vector<Instalment> instalments;
     };
     struct Plan {
         std::vector<Row> rows;
-        QStringList newPartners; // by name, in the order first named
+        QStringList newPartners;              // by name, in the order first named
+        QHash<QString, QString> givenNumbers; // a new partner's number as the sheet gives it
         QStringList newDepartments;
         int count(Row::Action action) const;
     };
