@@ -359,23 +359,21 @@ XlsWriter::Cell XlsWriter::text(const QString& value) {
     return c;
 }
 
-XlsWriter::Cell XlsWriter::cell(const QVariant& value) {
-    Cell c;
+XlsWriter::Typed XlsWriter::typed(const QVariant& value) {
     if (value.isNull())
-        return c;
+        return {Cell::Kind::Blank, 0, {}};
     switch (value.typeId()) {
     case QMetaType::QString:
-        return text(value.toString());
+        return {Cell::Kind::Text, 0, value.toString()};
     case QMetaType::QDateTime:
     case QMetaType::QDate: {
         const QDateTime dt = value.toDateTime();
         const bool timeOfDay = dt.time() != QTime(0, 0);
         if (dt.date().year() < 1900)
-            return text(dt.toString(timeOfDay ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
-                                              : QStringLiteral("yyyy-MM-dd")));
-        c.kind = timeOfDay ? Cell::Kind::DateTime : Cell::Kind::Date;
-        c.number = serialDate(dt);
-        return c;
+            return {Cell::Kind::Text, 0,
+                    dt.toString(timeOfDay ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
+                                          : QStringLiteral("yyyy-MM-dd"))};
+        return {timeOfDay ? Cell::Kind::DateTime : Cell::Kind::Date, serialDate(dt), {}};
     }
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -384,19 +382,23 @@ XlsWriter::Cell XlsWriter::cell(const QVariant& value) {
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Bool:
-        c.kind = Cell::Kind::Number;
-        c.number = value.toDouble();
-        return c;
+        return {Cell::Kind::Number, value.toDouble(), {}};
     default:
         break;
     }
-    if (value.typeId() == qMetaTypeId<Currency>() ||
-        value.typeId() == qMetaTypeId<Currency::Sum>()) {
-        c.kind = Cell::Kind::Money;
-        c.number = FieldValues::toSum(value).toDouble();
-        return c;
-    }
-    return text(value.toString());
+    if (value.typeId() == qMetaTypeId<Currency>() || value.typeId() == qMetaTypeId<Currency::Sum>())
+        return {Cell::Kind::Money, FieldValues::toSum(value).toDouble(), {}};
+    return {Cell::Kind::Text, 0, value.toString()};
+}
+
+XlsWriter::Cell XlsWriter::cell(const QVariant& value) {
+    const Typed t = typed(value);
+    if (t.kind == Cell::Kind::Text)
+        return text(t.text);
+    Cell c;
+    c.kind = t.kind;
+    c.number = t.number;
+    return c;
 }
 
 XlsWriter::Cell XlsWriter::money(double value) {
@@ -485,20 +487,21 @@ void XlsWriter::writePageSettings() {
 }
 
 // Widens a column for a money amount or a date with its time, so that no cell shows "####".
+int XlsWriter::widthFor(Cell::Kind kind, double number) {
+    if (kind == Cell::Kind::Money) {
+        // "#,##0.00": the integer digits with their group marks, the decimals, the sign
+        const double whole = std::floor(std::abs(number));
+        const int digits = whole < 10 ? 1 : int(std::floor(std::log10(whole))) + 1;
+        return digits + (digits - 1) / 3 + 3 + (number < 0 ? 1 : 0) + 2;
+    }
+    return kind == Cell::Kind::DateTime ? 19 + 2 : 0;
+}
+
 void XlsWriter::widen(Sheet& sheet, int column, const Cell& cell) {
     if (column >= sheet.columns.size())
         return;
-    int needed = 0;
-    if (cell.kind == Cell::Kind::Money) {
-        // "#,##0.00": the integer digits with their group marks, the decimals, the sign
-        const double whole = std::floor(std::abs(cell.number));
-        const int digits = whole < 10 ? 1 : int(std::floor(std::log10(whole))) + 1;
-        needed = digits + (digits - 1) / 3 + 3 + (cell.number < 0 ? 1 : 0) + 2;
-    } else if (cell.kind == Cell::Kind::DateTime) {
-        needed = 19 + 2;
-    }
     int& width = sheet.columns[column].width;
-    width = std::max(width, needed);
+    width = std::max(width, widthFor(cell.kind, cell.number));
 }
 
 void XlsWriter::writeSheet(Sheet& sheet) {

@@ -52,6 +52,13 @@ public:
     Cell cell(const QVariant& value);
     // A number in the money format.
     Cell money(double value);
+    // What a field value is written as, in either format: its kind, and its number or text.
+    struct Typed {
+        Cell::Kind kind;
+        double number;
+        QString text;
+    };
+    static Typed typed(const QVariant& value);
     // Whether a text cell holds only the first MaxTextLength characters of its text.
     bool isShortened(const Cell& cell) const {
         return !m_shortened.isEmpty() && cell.kind != Cell::Kind::Blank &&
@@ -71,6 +78,8 @@ public:
     // 1899-12-31, with the 29th of February 1900 that Excel believes in (so from 1900-03-01 on,
     // days since 1899-12-30).
     static double serialDate(const QDateTime& value);
+    // The width in characters a number cell of this kind needs to show in full; 0 for others.
+    static int widthFor(Cell::Kind kind, double number);
 
 private:
     struct Sheet;

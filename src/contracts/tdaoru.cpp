@@ -1,5 +1,7 @@
 #include "tdaoru.h"
 
+#include "importplanmodel.h"
+
 #include "platform/dialogs.h"
 #include "platform/gui/modal.h"
 #include "platform/profilefile.h"
@@ -14,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -23,28 +26,6 @@ using Action = ContractImport::Row::Action;
 
 const QString Section = QStringLiteral("合同导入");
 const QString NotImported = QStringLiteral("（不导入）");
-
-QString actionText(Action action) {
-    switch (action) {
-    case Action::Add:
-        return QStringLiteral("新增");
-    case Action::Update:
-        return QStringLiteral("更新");
-    case Action::Skip:
-        return QStringLiteral("跳过");
-    default:
-        return QStringLiteral("拒绝");
-    }
-}
-
-QString valueText(const ContractImport::Row& row, const QString& field) {
-    const auto it = row.values.find(field);
-    if (it == row.values.end())
-        return {};
-    if (it->second.metaType() == QMetaType::fromType<Currency>())
-        return it->second.value<Currency>().format();
-    return it->second.toString();
-}
 
 QTableWidget* grid(QWidget* parent, const QString& name, const QStringList& captions) {
     auto* table = new QTableWidget(0, int(captions.size()), parent);
@@ -85,10 +66,15 @@ void TDaoRu::buildLayout() {
                           {QStringLiteral("跳过，不修改"), QStringLiteral("用表格中的内容更新")});
     MissingBox = choices(this, QStringLiteral("MissingBox"),
                          {QStringLiteral("新建"), QStringLiteral("拒绝这些行")});
-    PreviewGrid = grid(this, QStringLiteral("PreviewGrid"),
-                       {QStringLiteral("行号"), QStringLiteral("结果"), QStringLiteral("合同编号"),
-                        QStringLiteral("合同名称"), QStringLiteral("往来单位"),
-                        QStringLiteral("合同金额"), QStringLiteral("说明")});
+    PreviewGrid = new QTableView(this);
+    PreviewGrid->setObjectName(QStringLiteral("PreviewGrid"));
+    PreviewGrid->setModel(m_preview = new ImportPlanModel(this));
+    PreviewGrid->verticalHeader()->hide();
+    PreviewGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    PreviewGrid->horizontalHeader()->setStretchLastSection(true);
+    for (const auto& [column, width] :
+         {std::pair{0, 48}, {1, 48}, {2, 120}, {3, 150}, {4, 150}, {5, 100}})
+        PreviewGrid->setColumnWidth(column, width);
     PreviewGrid->setAccessibleName(QStringLiteral("导入预览"));
     SummaryLabel = new QLabel(this);
     SummaryLabel->setObjectName(QStringLiteral("SummaryLabel"));
@@ -232,24 +218,7 @@ void TDaoRu::replan() {
 }
 
 void TDaoRu::showPlan() {
-    PreviewGrid->setRowCount(int(m_plan.rows.size()));
-    int r = 0;
-    for (const ContractImport::Row& row : m_plan.rows) {
-        const QString partner = row.partnerName.isEmpty()
-                                    ? row.partnerShown
-                                    : row.partnerName + QStringLiteral("（新建）");
-        const QStringList cells{QString::number(row.line),
-                                actionText(row.action),
-                                row.number,
-                                valueText(row, QStringLiteral("合同名称")),
-                                partner,
-                                valueText(row, QStringLiteral("合同金额")),
-                                row.reason};
-        for (int c = 0; c < cells.size(); ++c)
-            PreviewGrid->setItem(r, c, new QTableWidgetItem(cells.at(c)));
-        ++r;
-    }
-    PreviewGrid->resizeColumnsToContents();
+    m_preview->setPlan(&m_plan);
     QString summary = QStringLiteral("新增 %1 份，更新 %2 份，跳过 %3 份，拒绝 %4 份。")
                           .arg(m_plan.count(Action::Add))
                           .arg(m_plan.count(Action::Update))

@@ -11,6 +11,8 @@ class ProfileFile;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class ImportPlanModel;
+class QTableView;
 class QTableWidget;
 class TDMod;
 
@@ -26,7 +28,7 @@ public:
     QTableWidget* ColumnGrid; // 表格中的列 | 导入到
     QComboBox* ExistingBox;   // 已有的合同编号
     QComboBox* MissingBox;    // 缺少的往来单位和部门
-    QTableWidget* PreviewGrid; // 行号 | 结果 | 合同编号 | 合同名称 | 往来单位 | 合同金额 | 说明
+    QTableView* PreviewGrid; // 行号 | 结果 | 合同编号 | 合同名称 | 往来单位 | 合同金额 | 说明
     QLabel* SummaryLabel;
     QPushButton* ImportButton; // 导入
     QPushButton* CancelButton; // 取消
@@ -47,5 +49,6 @@ private:
     QList<Sheet> m_sheets;
     ImportColumns::Choice m_choice;
     ContractImport::Plan m_plan;
+    ImportPlanModel* m_preview = nullptr;
     bool m_written = false;
 };

@@ -73,14 +73,18 @@ TXGJiLu::TXGJiLu(TDMod& dm, QWidget* parent)
     buttons->addWidget(LbCount);
     buttons->addStretch(1);
     BtExport = button(QStringLiteral("导出到Excel"), QStringLiteral("BtExport"), this);
+    BtExportXlsx = button(QStringLiteral("导出为.xlsx"), QStringLiteral("BtExportXlsx"), this);
     BtClose = button(QStringLiteral("退出"), QStringLiteral("BtClose"), this);
     buttons->addWidget(BtExport);
+    buttons->addWidget(BtExportXlsx);
     buttons->addWidget(BtClose);
     layout->addLayout(buttons);
 
     connect(BtFind, &QPushButton::clicked, this, &TXGJiLu::BtFindClick);
     connect(EdNumber, &QLineEdit::returnPressed, this, &TXGJiLu::BtFindClick);
     connect(BtExport, &QPushButton::clicked, this, &TXGJiLu::BtExportClick);
+    connect(BtExportXlsx, &QPushButton::clicked, this,
+            [this] { exportAs(SpreadsheetExport::Format::Xlsx); });
     connect(BtClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -93,6 +97,7 @@ void TXGJiLu::showContract(const QString& number, const QVariant& compactId) {
         m_list->readNumber(number.trimmed());
     showCount();
     BtExport->setVisible(mayExport());
+    BtExportXlsx->setVisible(mayExport());
     Modal::exec(this);
 }
 
@@ -118,9 +123,14 @@ void TXGJiLu::showCount() {
 
 // The right is asked again: it may have been taken away while the window was open.
 void TXGJiLu::BtExportClick() {
+    exportAs(SpreadsheetExport::Format::Xls);
+}
+
+void TXGJiLu::exportAs(SpreadsheetExport::Format format) {
     if (!app().Login || !app().Login->CheckOperatorRight(ExportRight))
         return;
     SpreadsheetExport::run({ExportFile,
                             {{QStringLiteral("修改记录"), m_list->dataset(), false, {}}},
-                            &m_dm.database()});
+                            &m_dm.database()},
+                           format);
 }

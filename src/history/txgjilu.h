@@ -3,6 +3,8 @@
 // the contract editor for its contract, or from the main window by a contract number, which
 // also finds deleted contracts. Only operators holding the right 用户权限设置 see the history
 // of deleted contracts and may export the list.
+#include "output/spreadsheetexport.h"
+
 #include <QDialog>
 #include <QVariant>
 
@@ -26,15 +28,17 @@ public:
 
     HistoryList* list() const { return m_list; }
 
-    QLineEdit* EdNumber;   // "合同编号"
-    QPushButton* BtFind;   // "查询"
-    QLabel* LbCount;       // "共有  N  条记录"
-    DBGrid* wwDBGrid1;     // the history
-    QPushButton* BtExport; // "导出到Excel"
-    QPushButton* BtClose;  // "退出"
+    QLineEdit* EdNumber;       // "合同编号"
+    QPushButton* BtFind;       // "查询"
+    QLabel* LbCount;           // "共有  N  条记录"
+    DBGrid* wwDBGrid1;         // the history
+    QPushButton* BtExport;     // "导出到Excel"
+    QPushButton* BtExportXlsx; // "导出为.xlsx"
+    QPushButton* BtClose;      // "退出"
 
     void BtFindClick();
     void BtExportClick();
+    void exportAs(SpreadsheetExport::Format format);
 
 private:
     void showCount();

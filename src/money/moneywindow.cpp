@@ -102,6 +102,7 @@ void MoneyWindow::buildToolBar() {
     };
     SpeedButton1 = button("SpeedButton1", QStringLiteral("导出到Excel"),
                           QStyle::SP_DialogSaveButton, &MoneyWindow::SpeedButton1Click);
+    SpreadsheetExport::offerXlsx(SpeedButton1, [this] { exportXlsx(); });
     SpeedButton3 = button("SpeedButton3", QStringLiteral("刷新"), QStyle::SP_BrowserReload,
                           &MoneyWindow::SpeedButton3Click);
     SpeedButton2 = button("SpeedButton2", QStringLiteral("关闭"), QStyle::SP_DialogCloseButton,
@@ -192,6 +193,11 @@ void MoneyWindow::FormShow() {
 
 void MoneyWindow::SpeedButton1Click() {
     SpreadsheetExport::run(SpreadsheetExport::money(*m_dm, m_side));
+}
+
+void MoneyWindow::exportXlsx() {
+    SpreadsheetExport::run(SpreadsheetExport::money(*m_dm, m_side),
+                           SpreadsheetExport::Format::Xlsx);
 }
 
 void MoneyWindow::SpeedButton3Click() {

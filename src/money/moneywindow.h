@@ -36,6 +36,7 @@ public:
     // Handlers.
     void FormShow();
     void SpeedButton1Click(); // 导出到Excel
+    void exportXlsx();        // its menu's .xlsx
     void SpeedButton3Click(); // 刷新
     void SpeedButton2Click(); // 关闭
     void showAllClick();      // the check box

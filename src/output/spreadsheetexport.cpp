@@ -1,6 +1,6 @@
 #include "spreadsheetexport.h"
 
-#include "components/xlswriter.h"
+#include "components/xlsxwriter.h"
 #include "money/moneylook.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -10,11 +10,14 @@
 #include "register/tdmod.h"
 #include "store/sqldialect.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QMenu>
 #include <QSet>
 #include <QSqlQuery>
+#include <QToolButton>
 #include <algorithm>
 #include <future>
 #include <vector>
@@ -22,8 +25,6 @@
 namespace SpreadsheetExport {
 
 namespace {
-
-using Cell = XlsWriter::Cell;
 
 int columnWidth(const Field& f) {
     switch (f.type()) {
@@ -87,10 +88,11 @@ template <class Each> void readDecoded(QSqlQuery& q, const QSet<qint64>& wanted,
 
 // Texts a dataset reads one row at a time are read here in one pass over their table, keyed by
 // the table's key, so a large list is not read row by row.
-class DemandTexts {
+template <class Writer> class DemandTexts {
 public:
-    DemandTexts(const Sheet& sheet, Database* db, const std::vector<Field*>& fields,
-                XlsWriter& out) {
+    using Cell = typename Writer::Cell;
+
+    DemandTexts(const Sheet& sheet, Database* db, const std::vector<Field*>& fields, Writer& out) {
         const Dataset& ds = *sheet.source;
         const QString table = ds.tableName();
         const Field* key = sheet.textKey.isEmpty() || table.isEmpty() || !db
@@ -159,7 +161,8 @@ private:
 };
 
 // A value in its own type, or a number in the money format.
-Cell cellOf(XlsWriter& out, const QVariant& value, bool money) {
+template <class Writer>
+typename Writer::Cell cellOf(Writer& out, const QVariant& value, bool money) {
     return money && !value.isNull() ? out.money(value.toDouble()) : out.cell(value);
 }
 
@@ -191,8 +194,8 @@ Table ageingTable(TDMod& dm, const MoneySide& side) {
     return table;
 }
 
-void writeTable(XlsWriter& out, int sheet, const Table& table) {
-    std::vector<Cell> cells(size_t(table.captions.size()));
+template <class Writer> void writeTable(Writer& out, int sheet, const Table& table) {
+    std::vector<typename Writer::Cell> cells(size_t(table.captions.size()));
     for (const QVariantList& row : table.rows) {
         for (size_t c = 0; c < cells.size(); ++c)
             cells[c] = table.money[c] ? out.money(row[int(c)].toDouble()) : out.cell(row[int(c)]);
@@ -232,8 +235,11 @@ Definition receivables(TDMod& dm) {
     return money(dm, MoneySide::receivables());
 }
 
-QStringList write(const Definition& definition, const QString& path) {
-    XlsWriter out(path);
+namespace {
+
+template <class Writer> QStringList writeWith(const Definition& definition, Writer& out) {
+    using Cell = typename Writer::Cell;
+    const int perSheet = Writer::MaxRows - 1;
     struct Planned {
         const Sheet* sheet;
         std::vector<Field*> fields;
@@ -243,29 +249,29 @@ QStringList write(const Definition& definition, const QString& path) {
     QStringList shortened;
     for (const Sheet& s : definition.sheets) {
         Planned p{&s, s.allFields ? s.source->fields() : s.source->visibleFields(), {}};
-        QList<XlsWriter::Column> columns;
+        QList<typename Writer::Column> columns;
         for (const Field* f : p.fields)
             columns.append({f->title(), columnWidth(*f)});
         const int rows = s.source->isActive() ? s.source->recordCount() : 0;
         // an empty list still has its worksheet with the captions
-        for (int first = 0, n = 0; first < rows || n == 0; first += rowsPerSheet(), ++n) {
+        for (int first = 0, n = 0; first < rows || n == 0; first += perSheet, ++n) {
             const QString name =
                 n == 0 ? s.title : QStringLiteral("%1 (%2)").arg(s.title).arg(n + 1);
             p.parts.push_back(
-                {out.addSheet(name, columns), first, std::min(rowsPerSheet(), rows - first)});
+                {out.addSheet(name, columns), first, std::min(perSheet, rows - first)});
         }
         plan.push_back(std::move(p));
     }
     std::vector<int> tableSheets;
     for (const Table& t : definition.tables) {
-        QList<XlsWriter::Column> columns;
+        QList<typename Writer::Column> columns;
         for (qsizetype c = 0; c < t.captions.size(); ++c)
             columns.append({t.captions[c], t.widths[size_t(c)]});
         tableSheets.push_back(out.addSheet(t.title, columns));
     }
     for (const Planned& p : plan) {
         const Dataset& ds = *p.sheet->source;
-        const DemandTexts texts(*p.sheet, definition.database, p.fields, out);
+        const DemandTexts<Writer> texts(*p.sheet, definition.database, p.fields, out);
         std::vector<const QHash<qint64, Cell>*> read;
         for (const Field* f : p.fields)
             read.push_back(texts.texts(f));
@@ -293,8 +299,27 @@ QStringList write(const Definition& definition, const QString& path) {
     return shortened;
 }
 
-bool run(const Definition& definition) {
-    const QString path = Paths::mapped(definition.file);
+} // namespace
+
+QString xlsxPath(const QString& path) {
+    QString xlsx = path;
+    if (xlsx.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+        xlsx.chop(4);
+    return xlsx + QStringLiteral(".xlsx");
+}
+
+QStringList write(const Definition& definition, const QString& path) {
+    if (path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
+        XlsxWriter out(path);
+        return writeWith(definition, out);
+    }
+    XlsWriter out(path);
+    return writeWith(definition, out);
+}
+
+bool run(const Definition& definition, Format format) {
+    const QString xls = Paths::mapped(definition.file);
+    const QString path = format == Format::Xlsx ? xlsxPath(xls) : xls;
     QStringList shortened;
     try {
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -315,8 +340,18 @@ bool run(const Definition& definition) {
     return true;
 }
 
-bool exportContracts(TDMod& dm) {
-    return run(contractList(dm));
+QAction* offerXlsx(QToolButton* button, const std::function<void()>& exportXlsx) {
+    auto* menu = new QMenu(button);
+    QAction* xlsx = menu->addAction(QStringLiteral("导出为 .xlsx 文件"));
+    xlsx->setObjectName(button->objectName() + QStringLiteral("Xlsx"));
+    QObject::connect(xlsx, &QAction::triggered, button, exportXlsx);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+    return xlsx;
+}
+
+bool exportContracts(TDMod& dm, Format format) {
+    return run(contractList(dm), format);
 }
 
 bool exportPayables(TDMod& dm) {

@@ -3,9 +3,12 @@
 // which file, and the command that writes the file and opens it.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class Database;
+class QAction;
+class QToolButton;
 class Dataset;
 class TDMod;
 struct MoneySide;
@@ -55,16 +58,25 @@ Definition receivables(TDMod& dm);
 // named "<title> (2)", "<title> (3)", ..., each with its own caption row.
 int rowsPerSheet();
 
-// Writes the workbook to a path, every dataset left on its record; throws FileWriteError.
-// Returns the numbers of the contracts whose texts were longer than a cell holds and were cut.
+// Writes the workbook to a path, as .xlsx when the path ends so and as .xls otherwise, every
+// dataset left on its record; throws FileWriteError. Returns the numbers of the contracts whose
+// texts were longer than a cell holds and were cut.
 QStringList write(const Definition& definition, const QString& path);
+// The .xlsx file beside an .xls one: "C:\合同表.xls" -> "C:\合同表.xlsx".
+QString xlsxPath(const QString& path);
 
-// The command: writes the definition's file and opens it with its program. A failure shows the
-// general error display and opens nothing. True when the file was written.
-bool run(const Definition& definition);
+enum class Format { Xls, Xlsx };
+
+// The command: writes the definition's file (or its .xlsx twin) and opens it with its program.
+// A failure shows the general error display and opens nothing. True when the file was written.
+bool run(const Definition& definition, Format format = Format::Xls);
+
+// Gives an export button a menu whose one entry writes the .xlsx file instead; a click on the
+// button itself writes the .xls file as before. Returns the entry.
+QAction* offerXlsx(QToolButton* button, const std::function<void()>& exportXlsx);
 
 // What the toolbar buttons "导出到Excel" run.
-bool exportContracts(TDMod& dm);
+bool exportContracts(TDMod& dm, Format format = Format::Xls);
 bool exportPayables(TDMod& dm);
 bool exportReceivables(TDMod& dm);
 

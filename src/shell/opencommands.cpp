@@ -43,6 +43,11 @@ void TfrmCompactManager::SpeedButton1Click() {
         SpreadsheetExport::exportContracts(*m_dm);
 }
 
+void TfrmCompactManager::exportXlsx() {
+    if (m_dm)
+        SpreadsheetExport::exportContracts(*m_dm, SpreadsheetExport::Format::Xlsx);
+}
+
 void TfrmCompactManager::SpeedButton4Click() {
     Modal::exec(app().shkfrm);
 }

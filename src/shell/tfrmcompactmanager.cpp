@@ -5,6 +5,7 @@
 #include "appcontext.h"
 #include "components/dbgrid.h"
 #include "contractcolumns.h"
+#include "output/spreadsheetexport.h"
 #include "partnertab.h"
 #include "platform/dialogs.h"
 #include "platform/gui/accessiblenames.h"
@@ -100,6 +101,7 @@ void TfrmCompactManager::buildToolBar() {
                                  QStyle::SP_FileDialogContentsView, &TF::SpeedButton8Click);
     SpeedButton1 = addToolButton(QStringLiteral("SpeedButton1"), QStringLiteral("导出到Excel"),
                                  QStyle::SP_DialogSaveButton, &TF::SpeedButton1Click);
+    SpreadsheetExport::offerXlsx(SpeedButton1, [this] { exportXlsx(); });
     SpeedButton9 = addToolButton(QStringLiteral("SpeedButton9"), QStringLiteral("合同导入"),
                                  QStyle::SP_DialogOpenButton, &TF::N20Click);
     SpeedButton4 = addToolButton(QStringLiteral("SpeedButton4"), QStringLiteral("应收款表"),
@@ -156,6 +158,8 @@ void TfrmCompactManager::buildMenus() {
                       &TF::DelCompSBtnClick);
     Excel1 = addMenuItem(PopupMenu1, QStringLiteral("Excel1"), QStringLiteral("导出到Excel"),
                          &TF::SpeedButton1Click);
+    addMenuItem(PopupMenu1, QStringLiteral("Excel2"), QStringLiteral("导出到Excel (.xlsx)"),
+                &TF::exportXlsx);
     N16 = addMenuItem(PopupMenu1, QStringLiteral("N16"), QStringLiteral("刷新记录"), &TF::N16Click);
     N19 = addMenuItem(PopupMenu1, QStringLiteral("N19"), QStringLiteral("修改记录"), &TF::N18Click);
 }

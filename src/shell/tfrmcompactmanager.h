@@ -128,6 +128,7 @@ private:
     // menus and toolbar: other windows
     void SpeedButton8Click();
     void SpeedButton1Click();
+    void exportXlsx();
     void SpeedButton4Click();
     void SpeedButton6Click();
     void SpeedButton2Click();

@@ -11,9 +11,11 @@
 #include "contracts/tformaddcom.h"
 #include "history/txgjilu.h"
 #include "masterdata/twldanwei.h"
+#include "output/spreadsheetexport.h"
 #include "platform/clock.h"
 #include "platform/gui/shellopen.h"
 #include "platform/paths.h"
+#include "register/import/sheetfile.h"
 #include "shell/appcontext.h"
 #include "shell/shellfixture.h"
 #include "shell/tcloseform.h"
@@ -486,10 +488,17 @@ private Q_SLOTS:
             return;
 
         Shell::RecordingOpener opener;
-        f->modal.then([this](QDialog*) { click(window().BtExport); });
+        f->modal.then([this](QDialog*) {
+            click(window().BtExport);
+            click(window().BtExportXlsx);
+        });
         f->main().N18->trigger();
         const QString path = Paths::mapped(TXGJiLu::ExportFile);
-        QCOMPARE(opener.opened, QStringList{path});
+        QCOMPARE(opener.opened, QStringList({path, SpreadsheetExport::xlsxPath(path)}));
+        // the .xlsx twin holds the same rows
+        const QList<Sheet> twin = SheetFile::read(SpreadsheetExport::xlsxPath(path));
+        QCOMPARE(twin.size(), 1);
+        QCOMPARE(twin.at(0).rows.size(), shown.rows.size() + 1);
         const QJsonObject book = ExternalReaders::readXls(path);
         const QJsonObject sheet = book[QStringLiteral("sheets")][0].toObject();
         QCOMPARE(sheet[QStringLiteral("name")].toString(), QStringLiteral("修改记录"));

@@ -9,10 +9,12 @@
 #include "platform/clock.h"
 #include "platform/gui/shellopen.h"
 #include "platform/paths.h"
+#include "register/import/sheetfile.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QJsonArray>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -354,11 +356,14 @@ private Q_SLOTS:
             MoneyWindow* w = m.window();
             captions = titles(page(w)->wwDBGrid3);
             QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+            // the button's menu writes the .xlsx twin
+            w->SpeedButton1->menu()->actions().constFirst()->trigger();
         });
         QCOMPARE(m.f.dialogs().count(), 0);
         const QString path = Paths::mapped(payables ? QStringLiteral("C:\\应付款表.xls")
                                                     : QStringLiteral("C:\\应收款表.xls"));
-        QCOMPARE(opener.opened, QStringList(path));
+        QCOMPARE(opener.opened, QStringList({path, path + u'x'}));
+        QCOMPARE(SheetFile::read(path + u'x').size(), 3);
         const QJsonObject book = ExternalReaders::readXls(path);
         const QJsonArray sheets = book[QStringLiteral("sheets")].toArray();
         QCOMPARE(sheets.size(), 3);

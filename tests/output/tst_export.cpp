@@ -6,6 +6,7 @@
 #include "output/spreadsheetexport.h"
 #include "platform/gui/shellopen.h"
 #include "platform/paths.h"
+#include "register/import/sheetfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,6 +50,14 @@ QStringList sheetNames(const QJsonObject& book) {
     for (const QJsonValue& s : book[QStringLiteral("sheets")].toArray())
         out << s.toObject()[QStringLiteral("name")].toString();
     return out;
+}
+
+// The same cell of the two formats: a number in an .xlsx file carries 16 significant digits
+// (libxlsxwriter writes no more), one more than a spreadsheet shows; everything else alike.
+bool sameCell(const QVariant& xlsx, const QVariant& xls) {
+    if (xlsx.typeId() == QMetaType::Double && xls.typeId() == QMetaType::Double)
+        return std::abs(xlsx.toDouble() - xls.toDouble()) <= 1e-15 * std::abs(xls.toDouble());
+    return xlsx == xls;
 }
 
 QByteArray readAll(const QString& path) {
@@ -209,6 +218,50 @@ private Q_SLOTS:
         QCOMPARE(value(totals, 5).toDouble(), payables ? 2000.0 : 400.0);
         for (const QJsonValue& c : rowAt(book, 1, 0))
             QVERIFY(c.toArray().at(3).toBool());
+    }
+
+    // The .xlsx twin of each export holds the same sheets and values, and LibreOffice shows
+    // them as it shows the .xls file: the same formats.
+    void xlsxTwinHoldsTheSame_data() {
+        QTest::addColumn<int>("which");
+        QTest::newRow("contract list") << 0;
+        QTest::newRow("payables") << 1;
+    }
+    void xlsxTwinHoldsTheSame() {
+        QFETCH(int, which);
+        TDMod& dm = m_fx->module();
+        TDMod::reread(dm.TBFuKuanZong);
+        dm.readInstalments(dm.TBFukuan);
+        const auto def =
+            which == 0 ? SpreadsheetExport::contractList(dm) : SpreadsheetExport::payables(dm);
+        Shell::RecordingOpener opener;
+        QVERIFY(SpreadsheetExport::run(def));
+        QVERIFY(SpreadsheetExport::run(def, SpreadsheetExport::Format::Xlsx));
+        const QString xls = Paths::mapped(def.file);
+        const QString xlsx = SpreadsheetExport::xlsxPath(xls);
+        QCOMPARE(opener.opened, QStringList({xls, xlsx}));
+        QVERIFY(xlsx.endsWith(QLatin1String(".xlsx")));
+        const QList<Sheet> old = SheetFile::read(xls);
+        const QList<Sheet> twin = SheetFile::read(xlsx);
+        QCOMPARE(twin.size(), old.size());
+        for (qsizetype i = 0; i < old.size(); ++i) {
+            QCOMPARE(twin.at(i).name, old.at(i).name);
+            QCOMPARE(twin.at(i).rows.size(), old.at(i).rows.size());
+            for (qsizetype r = 0; r < old.at(i).rows.size(); ++r) {
+                QCOMPARE(twin.at(i).rows.at(r).size(), old.at(i).rows.at(r).size());
+                for (qsizetype c = 0; c < old.at(i).rows.at(r).size(); ++c)
+                    QVERIFY2(sameCell(twin.at(i).rows.at(r).at(c), old.at(i).rows.at(r).at(c)),
+                             qPrintable(QStringLiteral("sheet %1 row %2 column %3: %4 / %5")
+                                            .arg(i)
+                                            .arg(r)
+                                            .arg(c)
+                                            .arg(twin.at(i).rows.at(r).at(c).toString(),
+                                                 old.at(i).rows.at(r).at(c).toString())));
+            }
+        }
+        const QString csv = QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76");
+        QCOMPARE(QString::fromUtf8(ExternalReaders::calcSaved(xlsx, csv, QStringLiteral("csv"))),
+                 QString::fromUtf8(ExternalReaders::calcSaved(xls, csv, QStringLiteral("csv"))));
     }
 
     void theCurrentRecordStays() {

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,12 +40,13 @@ QString workbook(const QString& folder) {
         CalcSheets::Format::Xlsx, folder, QStringLiteral("台账"));
 }
 
-QStringList rowsOf(const QTableWidget* grid) {
+QStringList rowsOf(const QTableView* grid) {
+    const QAbstractItemModel* model = grid->model();
     QStringList rows;
-    for (int r = 0; r < grid->rowCount(); ++r) {
+    for (int r = 0; r < model->rowCount(); ++r) {
         QStringList cells;
-        for (int c = 0; c < grid->columnCount(); ++c)
-            cells << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells << model->index(r, c).data().toString();
         rows << cells.join(u'|');
     }
     return rows;

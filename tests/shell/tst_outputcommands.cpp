@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -23,8 +24,19 @@
 
 namespace {
 
-// The first column of every row below the captions of the first worksheet.
+// The first column of every row below the captions of the first worksheet, as xlrd reads an
+// .xls file and LibreOffice an .xlsx one.
 QStringList exportedNumbers(const QString& path) {
+    if (path.endsWith(QLatin1String(".xlsx"))) {
+        const QString csv = QString::fromUtf8(ExternalReaders::calcSaved(
+            path, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+            QStringLiteral("csv")));
+        QStringList out;
+        for (const QString& line : csv.split(u'\n', Qt::SkipEmptyParts).mid(1))
+            if (line.startsWith(QLatin1String("HT-")))
+                out << line.section(u',', 0, 0);
+        return out;
+    }
     const QJsonObject book = ExternalReaders::readXls(path);
     QStringList out;
     const QJsonArray rows = book[QStringLiteral("sheets")][0][QStringLiteral("rows")].toArray();
@@ -51,11 +63,15 @@ class TestOutputCommands : public QObject {
 private Q_SLOTS:
     void exportFromTheToolbarAndTheMenu_data() {
         QTest::addColumn<bool>("fromMenu");
-        QTest::newRow("toolbar button") << false;
-        QTest::newRow("pop-up menu item") << true;
+        QTest::addColumn<bool>("xlsx");
+        QTest::newRow("toolbar button") << false << false;
+        QTest::newRow("pop-up menu item") << true << false;
+        QTest::newRow("toolbar button's .xlsx") << false << true;
+        QTest::newRow("pop-up menu item .xlsx") << true << true;
     }
     void exportFromTheToolbarAndTheMenu() {
         QFETCH(bool, fromMenu);
+        QFETCH(bool, xlsx);
         ShellFixture f;
         addPartners(f);
         QVERIFY(f.start());
@@ -63,11 +79,16 @@ private Q_SLOTS:
         ShellFixture::clickRow(w.wwDBGrid1, 2);
         const QString current = f.dm().TBCompacter->value(QStringLiteral("合同编号")).toString();
         Shell::RecordingOpener opener;
-        if (fromMenu)
+        if (fromMenu && xlsx)
+            w.findChild<QAction*>(QStringLiteral("Excel2"))->trigger();
+        else if (fromMenu)
             w.Excel1->trigger();
+        else if (xlsx)
+            w.SpeedButton1->menu()->actions().constFirst()->trigger();
         else
             QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
-        const QString path = Paths::mapped(QStringLiteral("C:\\合同表.xls"));
+        const QString path = Paths::mapped(xlsx ? QStringLiteral("C:\\合同表.xlsx")
+                                                : QStringLiteral("C:\\合同表.xls"));
         QCOMPARE(opener.opened, QStringList{path});
         QCOMPARE(exportedNumbers(path), (QStringList{"HT-001", "HT-002", "HT-003", "HT-004"}));
         // the grid stays on its row

@@ -1,14 +1,14 @@
-// .xlsx: a zip (QuaZip) of XML parts (QXmlStreamReader). The workbook names the sheets and
+// .xlsx: a zip (libzip) of XML parts (QXmlStreamReader). The workbook names the sheets and
 // the date system, the shared strings hold most texts, the styles tell a day from a number.
 #include "register/import/sheetreaders.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
-#include <quazip.h>
-#include <quazipfile.h>
+#include <zip.h>
 
 using SheetFile::Refused;
 
@@ -16,33 +16,47 @@ namespace {
 
 const QString Damaged = QStringLiteral("文件已损坏，无法读取（.xlsx 文件内容不完整）");
 
+// Parts bigger than this are refused: no sheet of a real workbook comes near it, and a crafted
+// file could otherwise ask for any amount of memory.
+constexpr zip_uint64_t MaxPartBytes = zip_uint64_t(1) << 31;
+
 class Package {
 public:
-    explicit Package(const QString& path) : m_zip(path) {
-        if (!m_zip.open(QuaZip::mdUnzip))
+    explicit Package(const QString& path) {
+        int error = 0;
+        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        if (!m_zip)
             throw Refused(Damaged);
-        m_zip.setFileNameCodec("UTF-8");
     }
-    bool has(const QString& part) { return m_zip.setCurrentFile(part, QuaZip::csInsensitive); }
+    ~Package() { zip_discard(m_zip); }
+    Package(const Package&) = delete;
+    Package& operator=(const Package&) = delete;
+
     // The part's bytes; empty for a part the package lacks when optional, else refused.
     QByteArray part(const QString& name, bool optional = false) {
-        if (!has(name)) {
+        const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE);
+        if (index < 0) {
             if (optional)
                 return {};
             throw Refused(Damaged);
         }
-        QuaZipFile file(&m_zip);
-        if (!file.open(QIODevice::ReadOnly))
+        zip_stat_t stat;
+        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) != 0 ||
+            !(stat.valid & ZIP_STAT_SIZE) || stat.size > MaxPartBytes)
             throw Refused(Damaged);
-        QByteArray bytes = file.readAll();
-        file.close();
-        if (file.getZipError() != UNZ_OK)
+        zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+        if (!file)
+            throw Refused(Damaged);
+        QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
+        const zip_int64_t read = zip_fread(file, bytes.data(), stat.size);
+        zip_fclose(file);
+        if (read < 0 || zip_uint64_t(read) != stat.size)
             throw Refused(Damaged);
         return bytes;
     }
 
 private:
-    QuaZip m_zip;
+    zip_t* m_zip = nullptr;
 };
 
 void refuseBroken(const QXmlStreamReader& xml) {
