@@ -4,6 +4,7 @@
 #include "components/linklabel.h"
 #include "contractchecks.h"
 #include "contractfilestab.h"
+#include "core/contractrules.h"
 #include "editorparts.h"
 #include "history/txgjilu.h"
 #include "masterdata/tbumengli.h"
@@ -288,7 +289,7 @@ bool TFormAddCom::contractConsistent() {
         std::optional<QString> refusal;
         QWidget* control;
     } checks[] = {
-        {ContractChecks::direction(direction(), holdsRows(receivables), holdsRows(payables)),
+        {ContractRules::direction(direction(), holdsRows(receivables), holdsRows(payables)),
          DBComboBox1},
         {ContractChecks::term(*contracts()), wwDBDateTimePicker3},
     };

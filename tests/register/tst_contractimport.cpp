@@ -253,6 +253,26 @@ private Q_SLOTS:
         }
     }
 
+    // An update may not turn a contract with receivable instalments into a payable one: the
+    // editor refuses that too, since the instalments would be out of sight.
+    void updateThatWouldHideInstalments() {
+        RegisterFixture f;
+        f.addPartner(QStringLiteral("K01"), QStringLiteral("甲公司"), true, false);
+        const int id = f.addContract(QStringLiteral("HT-1"), QStringLiteral("旧名"),
+                                     QStringLiteral("K01"), QStringLiteral("收款"), 100);
+        f.addReceivable(id, QDate(2025, 1, 1), 100);
+        f.openModule();
+        const Imported done =
+            run(f, sheetOf({{"HT-1", "新名", "甲公司", "200", "", "付款"}}), nullptr,
+                {ContractImport::Existing::Update, ContractImport::Missing::Make});
+        QCOMPARE(
+            outcome(done.plan),
+            QStringList(QStringLiteral("2 HT-1 refuse 该合同已有收款记录，收付类型不能改为“付款”。"
+                                       "如需修改，请先改回“收款”并删除全部收款记录。")));
+        QCOMPARE(rowsOf(f, QStringLiteral("Compact"), {"合同编号", "合同名称", "收付类型"}),
+                 QStringList(QStringLiteral("HT-1|旧名|收款")));
+    }
+
     // A cancel part-way leaves the register exactly as it was: no contract, partner,
     // department, instalment or history row of the import.
     void cancelledImportChangesNothing() {

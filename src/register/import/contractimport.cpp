@@ -1,6 +1,7 @@
 #include "register/import/contractimport.h"
 
 #include "core/cellvalues.h"
+#include "core/contractrules.h"
 #include "core/fieldtypes.h"
 #include "core/gb2312.h"
 #include "core/nextcompactno.h"
@@ -175,7 +176,7 @@ struct Register {
 class Planner {
 public:
     Planner(Database& db, const ContractImport::Options& options)
-        : m_register(db), m_options(options) {}
+        : m_db(db), m_register(db), m_options(options) {}
 
     ContractImport::Plan plan(const Sheet& sheet, const ImportColumns::Layout& layout) {
         for (int r = layout.headerRow + 1; r < sheet.rows.size(); ++r)
@@ -213,14 +214,12 @@ private:
         const QString direction = row.values[Direction].toString();
         if (direction != Receipt && direction != Payment && direction != QStringLiteral("其它"))
             throw QStringLiteral("收付类型“%1”应为“收款”、“付款”或“其它”").arg(direction);
-        const QDate start = row.values.count(QStringLiteral("开始日期"))
-                                ? row.values[QStringLiteral("开始日期")].toDate()
-                                : QDate();
-        const QDate end = row.values.count(QStringLiteral("截止日期"))
-                              ? row.values[QStringLiteral("截止日期")].toDate()
-                              : QDate();
-        if (start.isValid() && end.isValid() && end < start)
-            throw QStringLiteral("合同截止日期早于合同开始日期，请检查这两个日期！");
+        const auto day = [&row](const char* column) {
+            const auto it = row.values.find(QString::fromUtf8(column));
+            return it == row.values.end() ? QDate() : it->second.toDate();
+        };
+        if (const auto refused = ContractRules::term(day("开始日期"), day("截止日期")))
+            throw *refused;
         partner(row, CellValues::text(cellAt(sheet, r, layout.column(PartnerName))));
         department(row);
     }
@@ -310,8 +309,22 @@ private:
             m_options.existing == ContractImport::Existing::Update ? Action::Update : Action::Skip;
         if (row.action == Action::Skip)
             row.reason = QStringLiteral("合同编号已存在，跳过");
+        else if (const auto refused =
+                     ContractRules::direction(row.values[Direction].toString(),
+                                              holdsInstalments(id, 0), holdsInstalments(id, 1)))
+            throw *refused;
     }
 
+    // side: 0 receivable, 1 payable.
+    bool holdsInstalments(const QVariant& id, int side) {
+        QSqlQuery q = m_db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE CompactID = ? LIMIT 1")
+                                       .arg(Schema::instalmentTables().at(side).table));
+        q.addBindValue(id);
+        Database::exec(q);
+        return q.next();
+    }
+
+    Database& m_db;
     Register m_register;
     const ContractImport::Options& m_options;
     ContractImport::Plan m_plan;
