@@ -5,6 +5,7 @@
 #include "common/calcsheets.h"
 #include "common/registerfixture.h"
 #include "common/testregistry.h"
+#include "common/testserver.h"
 #include "platform/clock.h"
 #include "register/import/contractimport.h"
 
@@ -271,6 +272,24 @@ private Q_SLOTS:
                                        "如需修改，请先改回“收款”并删除全部收款记录。")));
         QCOMPARE(rowsOf(f, QStringLiteral("Compact"), {"合同编号", "合同名称", "收付类型"}),
                  QStringList(QStringLiteral("HT-1|旧名|收款")));
+    }
+
+    // Another operator's open list shows the imported contracts as live updates.
+    void anotherOperatorSeesTheImport() {
+        if (!TestServer::active())
+            QSKIP("a register file has one program at a time");
+        RegisterFixture f;
+        f.addPartner(QStringLiteral("K01"), QStringLiteral("甲公司"), true, false);
+        f.openModule();
+        TDMod other(f.databasePath());
+        other.TBCompacter->open();
+        QCOMPARE(other.TBCompacter->recordCount(), 0);
+        run(f, sheetOf({{"HT-1", "一", "甲公司", "100", "", "收款"},
+                        {"HT-2", "二", "甲公司", "200", "", "收款"}}));
+        QTRY_COMPARE(other.TBCompacter->recordCount(), 2);
+        QVERIFY(other.TBCompacter->locate(QStringLiteral("合同编号"), QStringLiteral("HT-2")));
+        QCOMPARE(other.TBCompacter->value(QStringLiteral("合同名称")).toString(),
+                 QStringLiteral("二"));
     }
 
     // A cancel part-way leaves the register exactly as it was: no contract, partner,
