@@ -392,13 +392,7 @@ XlsWriter::Typed XlsWriter::typed(const QVariant& value) {
 }
 
 XlsWriter::Cell XlsWriter::cell(const QVariant& value) {
-    const Typed t = typed(value);
-    if (t.kind == Cell::Kind::Text)
-        return text(t.text);
-    Cell c;
-    c.kind = t.kind;
-    c.number = t.number;
-    return c;
+    return cellOf(*this, value);
 }
 
 XlsWriter::Cell XlsWriter::money(double value) {

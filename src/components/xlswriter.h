@@ -59,6 +59,18 @@ public:
         QString text;
     };
     static Typed typed(const QVariant& value);
+    // A field value as a cell of this writer or of XlsxWriter: a text through its text(), any
+    // other kind with its number.
+    template <class Writer>
+    static typename Writer::Cell cellOf(Writer& out, const QVariant& value) {
+        const Typed t = typed(value);
+        if (t.kind == Cell::Kind::Text)
+            return out.text(t.text);
+        typename Writer::Cell c;
+        c.kind = t.kind;
+        c.number = t.number;
+        return c;
+    }
     // Whether a text cell holds only the first MaxTextLength characters of its text.
     bool isShortened(const Cell& cell) const {
         return !m_shortened.isEmpty() && cell.kind != Cell::Kind::Blank &&

@@ -99,13 +99,7 @@ XlsxWriter::Cell XlsxWriter::text(const QString& value) {
 }
 
 XlsxWriter::Cell XlsxWriter::cell(const QVariant& value) {
-    const XlsWriter::Typed t = XlsWriter::typed(value);
-    if (t.kind == Cell::Kind::Text)
-        return text(t.text);
-    Cell c;
-    c.kind = t.kind;
-    c.number = t.number;
-    return c;
+    return XlsWriter::cellOf(*this, value);
 }
 
 XlsxWriter::Cell XlsxWriter::money(double value) {
