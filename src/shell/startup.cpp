@@ -22,7 +22,7 @@
 #include "safety/registeratstart.h"
 #include "safety/tbfen.h"
 #include "safety/thfu.h"
-#include "store/registeraddress.h"
+#include "store/backend.h"
 #include "tcloseform.h"
 #include "tfrmcompactmanager.h"
 #include "tlogin.h"
@@ -79,9 +79,7 @@ Startup::~Startup() {
 
 bool Startup::run() {
     ProgramExit::reset();
-    // a register on a server has neither lock file nor first start, the server keeps it
-    const bool server = RegisterAddress::isServer(Paths::registerAddress());
-    if (!server && !prepareFile())
+    if (Backend::forAddress(Paths::registerAddress()).preparedAtStart() && !prepareFile())
         return false;
     AppContext& c = app();
     c.frmCompactManager = new TfrmCompactManager;

@@ -54,6 +54,10 @@ public:
     // Whether a transaction is open on the connection, whoever began it.
     virtual bool inTransaction(const QSqlDatabase& db) const = 0;
 
+    // Whether the program itself looks after the register before it opens it: the lock that
+    // keeps a second program away, the register made at the first start, a restore stopped
+    // half-way. A server keeps all of that itself.
+    virtual bool preparedAtStart() const = 0;
     // Whether other programs' changes are announced on the connection (one program works on a
     // file at a time).
     virtual bool announcesChanges() const = 0;

@@ -34,6 +34,7 @@ public:
                   std::vector<StoredColumn>& columns,
                   const std::vector<bool>& wanted) const override;
 
+    bool preparedAtStart() const override { return true; }
     std::unique_ptr<BackupCopy> backup(Database& db, const QString& target) const override;
     void restore(Database& db, const QString& picked, RegisterSwap::Host& host,
                  const DurableFile::Progress& progress) const override;
